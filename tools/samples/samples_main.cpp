@@ -1,0 +1,71 @@
+// Writes a random-dot stereo pair as two 24-bit BMP files.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "core/decimal.h"
+#include "tools/samples/random_dot.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: stereoprobe-samples LEFT.bmp RIGHT.bmp [--width W] [--height H] [--seed S]\n"
+    "                           [--background-shift I] [--square-shift I] [--square-size N]\n"
+    "Writes a random-dot stereo pair (default 640 x 480). The right frame is the left one\n"
+    "moved by the background shift (default -1: one pixel left), except a square in the\n"
+    "middle that moves by the square shift (default -3).\n";
+
+bool readOption(std::string_view name, const char* value, stereoprobe::samples::RandomDotSpec& spec) {
+  const auto number = stereoprobe::parseDecimal(value == nullptr ? "" : value);
+  if (!number) return false;
+  if (name == "--width" && *number >= 1) spec.width = *number;
+  else if (name == "--height" && *number >= 1) spec.height = *number;
+  else if (name == "--seed") spec.seed = static_cast<uint32_t>(*number);
+  else if (name == "--background-shift") spec.backgroundShiftX = *number;
+  else if (name == "--square-shift") spec.squareShiftX = *number;
+  else if (name == "--square-size" && *number >= 0) spec.squareSize = *number;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace stereoprobe::samples;
+  RandomDotSpec spec;
+  std::string paths[2];
+  int pathCount = 0;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg.starts_with("--")) {
+      if (!readOption(arg, k + 1 < argc ? argv[k + 1] : nullptr, spec)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+      }
+      ++k;
+    } else if (pathCount < 2) {
+      paths[pathCount++] = std::string(arg);
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (pathCount != 2 || spec.squareSize > spec.width || spec.squareSize > spec.height) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    const StereoImages pair = randomDotPair(spec);
+    writeFile(paths[0], encodeBmp(pair.left));
+    writeFile(paths[1], encodeBmp(pair.right));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "stereoprobe-samples: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
