@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing stereoprobe needs.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config            # the build
+  qt6-base-dev libgl-dev fonts-liberation     # the window: Qt 6 Widgets and its stand-in fonts
+  googletest libgtest-dev libbenchmark-dev    # tests and benchmarks
+  clang libclang-rt-14-dev                    # the fuzzer (libFuzzer) and the sanitizer build
+  xvfb xauth                                  # a display for the screenshot on a headless machine
+)
+
+sudo_if_needed=()
+if [ "$(id -u)" -ne 0 ]; then sudo_if_needed=(sudo); fi
+
+"${sudo_if_needed[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get install -y --no-install-recommends \
+  "${packages[@]}"
