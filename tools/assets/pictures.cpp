@@ -2,7 +2,7 @@
 
 #include "tools/assets/pixel_font.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 namespace stereoprobe::assets {
@@ -59,7 +59,8 @@ Image drawSight() {
 // ---------------------------------------------------------------------------------------------
 // Zoom glyphs. Crisp pixel art, no anti-aliasing (a blended edge pixel would show as a pale halo
 // on the grey button face, where the white ground is transparent). Shapes are tested at pixel
-// centres (x + 0.5, row + 0.5).
+// centres (x + 0.5, row + 0.5), in integer arithmetic on doubled coordinates so that the
+// pictures come out byte for byte the same on every compiler.
 //
 // The glass is a disc centred at (10, 10) (between pixels 9 and 10, so the plus and minus sit
 // symmetrically): outer radius 8, a dark outline ring 1 pixel thick, a golden-orange rim 2
@@ -69,17 +70,26 @@ Image drawSight() {
 // The sign is a bar 8 x 2 (plus: and its vertical twin 2 x 8) centred in the lens.
 Image drawZoomGlyph(ZoomSign sign) {
   Canvas canvas(kGlyphSize, kGlyphSize, kGlyphGround);
-  constexpr double centre = 10.0;
-  constexpr double outerRadius = 8.0;
-  constexpr double rimRadius = 7.0;
-  constexpr double lensRadius = 5.0;
+  constexpr int32_t centre = 10;
+  constexpr int32_t outerRadius = 8;
+  constexpr int32_t rimRadius = 7;
+  constexpr int32_t lensRadius = 5;
+  // Squared distance of a pixel centre from the glass's centre, times 4.
+  const auto distance2x4 = [](int32_t x, int32_t row) {
+    const int32_t dx = 2 * x + 1 - 2 * centre;
+    const int32_t dy = 2 * row + 1 - 2 * centre;
+    return dx * dx + dy * dy;
+  };
+  const auto within = [&](int32_t x, int32_t row, int32_t radius) {
+    return distance2x4(x, row) < 4 * radius * radius;
+  };
 
   // Handle first; the glass is drawn over its inner end. The handle is the band of the three
   // diagonals |x - row| <= 1 from the glass's centre to `handleEnd` (x + row counts the steps
   // along it); its outline is every other pixel with a handle pixel above, below, left or right.
   constexpr int32_t handleEnd = 42;
   const auto inHandle = [&](int32_t x, int32_t row) {
-    return std::abs(x - row) <= 1 && x + row >= 2 * int32_t(centre) && x + row <= handleEnd;
+    return std::abs(x - row) <= 1 && x + row >= 2 * centre && x + row <= handleEnd;
   };
   for (int32_t row = 0; row < kGlyphSize; ++row) {
     for (int32_t x = 0; x < kGlyphSize; ++x) {
@@ -93,12 +103,11 @@ Image drawZoomGlyph(ZoomSign sign) {
 
   for (int32_t row = 0; row < kGlyphSize; ++row) {
     for (int32_t x = 0; x < kGlyphSize; ++x) {
-      const double distance = std::hypot(x + 0.5 - centre, row + 0.5 - centre);
-      if (distance >= outerRadius) continue;
+      if (!within(x, row, outerRadius)) continue;
       canvas.put(x, row,
-                 distance >= rimRadius    ? kGlyphRimOutline
-                 : distance >= lensRadius ? kGlyphRim
-                                          : kGlyphLens);
+                 !within(x, row, rimRadius)    ? kGlyphRimOutline
+                 : !within(x, row, lensRadius) ? kGlyphRim
+                                               : kGlyphLens);
     }
   }
 
