@@ -13,7 +13,10 @@ namespace stereoprobe {
 namespace {
 
 constexpr int32_t kEndOfFile = -1;  // what getc gives past the end; stored as a sample
-constexpr int32_t kBandRows = 32;   // rows read and transposed together (~200 KiB at 2048 wide)
+// Rows read and transposed together. A band of 16 rows of the widest frame (96 KiB) stays in
+// the cache while every column takes its 16 x 3 contiguous samples from it; measured faster
+// than bands of 4, 8, 32 or 128 rows.
+constexpr int32_t kBandRows = 16;
 
 // Fields of the header that the judgement needs, by byte offset.
 constexpr size_t kPixelOffsetField = 10;
@@ -63,6 +66,49 @@ std::string formatProblem(const Header& header) {
            ", not 54 (save as a 24-bit BMP with the 40-byte header, e.g. BMP3)";
   }
   return {};
+}
+
+// Writes `rows` file rows starting at frame row firstRow into the column-major samples. A full
+// band has a fixed row count, which lets the compiler unroll the inner loop.
+template <int32_t kRows>
+void transposeRows(const unsigned char* __restrict band, size_t rowBytes, int32_t rows,
+                   int32_t width, FrameSamples& samples, int32_t firstRow) {
+  const int32_t count = kRows > 0 ? kRows : rows;
+  for (int32_t x = 0; x < width; ++x) {
+    int32_t* __restrict column = samples[x][firstRow].data();
+    const unsigned char* pixel = band + size_t(3) * x;
+    for (int32_t row = 0; row < count; ++row, column += kChannels, pixel += rowBytes) {
+      // One 4-byte load per pixel; the band carries a spare byte so the last pixel's is safe.
+      uint32_t bytes;
+      std::memcpy(&bytes, pixel, sizeof bytes);
+      column[0] = static_cast<int32_t>(bytes & 0xff);
+      column[1] = static_cast<int32_t>((bytes >> 8) & 0xff);
+      column[2] = static_cast<int32_t>((bytes >> 16) & 0xff);
+    }
+  }
+}
+
+void transposeBand(const unsigned char* band, size_t rowBytes, int32_t rows, int32_t width,
+                   FrameSamples& samples, int32_t firstRow) {
+  if (rows == kBandRows) {
+    transposeRows<kBandRows>(band, rowBytes, rows, width, samples, firstRow);
+  } else {
+    transposeRows<0>(band, rowBytes, rows, width, samples, firstRow);
+  }
+}
+
+// The band in which the file ended: the `got` bytes it holds, then -1 for every sample after.
+void transposeCutOffBand(const unsigned char* band, size_t got, size_t rowBytes, int32_t rows,
+                         int32_t width, FrameSamples& samples, int32_t firstRow) {
+  for (int32_t x = 0; x < width; ++x) {
+    int32_t* column = samples[x][firstRow].data();
+    for (int32_t row = 0; row < rows; ++row) {
+      const size_t at = row * rowBytes + size_t(3) * x;
+      for (int c = 0; c < kChannels; ++c) {
+        column[row * kChannels + c] = at + c < got ? int32_t{band[at + c]} : kEndOfFile;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -127,20 +173,15 @@ void FrameFile::readSamples(const FrameVerdict& accepted, TStereoPair& pair, Sid
   // Rows lie in the file bottom row first, but the samples are stored column-major: transposing
   // a band of rows at a time keeps both the reads and the writes within a cache-sized block.
   const size_t rowBytes = size_t(3) * width + width % 4;
-  std::vector<unsigned char> band(rowBytes * kBandRows);
+  std::vector<unsigned char> band(rowBytes * kBandRows + 1);
   for (int32_t firstRow = 0; firstRow < height; firstRow += kBandRows) {
     const int32_t rows = std::min(kBandRows, height - firstRow);
     const size_t wanted = rowBytes * rows;
     const size_t got = std::fread(band.data(), 1, wanted, m_stream);
-    for (int32_t x = 0; x < width; ++x) {
-      int32_t* column = samples[x][firstRow].data();
-      const size_t pixelAt = size_t(3) * x;
-      for (int32_t row = 0; row < rows; ++row) {
-        const size_t at = row * rowBytes + pixelAt;
-        for (int c = 0; c < kChannels; ++c) {
-          column[row * kChannels + c] = at + c < got ? int32_t{band[at + c]} : kEndOfFile;
-        }
-      }
+    if (got == wanted) {
+      transposeBand(band.data(), rowBytes, rows, width, samples, firstRow);
+    } else {
+      transposeCutOffBand(band.data(), got, rowBytes, rows, width, samples, firstRow);
     }
   }
 }
