@@ -30,7 +30,7 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path) {
 
 // ----- Sight ---------------------------------------------------------------------------------
 
-// The sight as read from Part 1.1, row by row from the top: '.' pure black (transparent),
+// The sight as it should look, row by row from the top: '.' pure black (transparent),
 // '#' white, 'o' near-black (2, 2, 2).
 const char* const kSightRows[kSightSize] = {
     ".................",  //

@@ -9,7 +9,7 @@ namespace stereoprobe::assets {
 using samples::Image;
 using samples::Rgb;
 
-// Colours are written red, green, blue here (the order the spec names them); Rgb stores them
+// Colours are written red, green, blue here (the order people name them in); Rgb stores them
 // blue, green, red as a BMP does.
 constexpr Rgb rgb(uint8_t red, uint8_t green, uint8_t blue) { return Rgb{blue, green, red}; }
 

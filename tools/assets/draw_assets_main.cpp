@@ -1,4 +1,4 @@
-// stereoprobe-draw-assets OUTDIR: writes the pictures of the main window (Part 1.1) as 24-bit
+// stereoprobe-draw-assets OUTDIR: writes the pictures of the main window as 24-bit
 // BMP files into OUTDIR. Redraw the committed pictures with
 //   build/bin/stereoprobe-draw-assets assets
 #include "tools/assets/pictures.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-// The pictures of the main window, Part 1.1 "Pictures": the sight, the zoom-in and zoom-out
-// glyphs, the radius picture and the application icon. Each is drawn by rule from the spec's
-// description; stereoprobe-draw-assets writes them as the 24-bit BMP files in assets/.
+// The pictures of the main window: the sight, the zoom-in and zoom-out glyphs, the radius
+// picture and the application icon. Each is drawn by a stated rule; stereoprobe-draw-assets
+// writes them as the 24-bit BMP files in assets/.
 
 #include "tools/assets/canvas.h"
 
