@@ -1,0 +1,77 @@
+#include "toolkit/application.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyleFactory>
+
+#include "toolkit/image.h"
+
+TApplication* Application = nullptr;
+
+TForm::TForm() : QWidget(nullptr) {}
+
+void TForm::SetColor(const QColor& color) {
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, color);
+  colours.setColor(QPalette::Button, color);
+  setPalette(colours);
+}
+
+void TForm::SetIcon(const QString& picturePath) {
+  setWindowIcon(QIcon(QPixmap::fromImage(LoadPicture(picturePath))));
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  // Centred on the desktop when first shown, never again.
+  if (!FCentred) {
+    FCentred = true;
+    if (QScreen* desktop = screen()) {
+      const QRect area = desktop->availableGeometry();
+      move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+  }
+  QWidget::showEvent(event);
+}
+
+TApplication::TApplication() { Application = this; }
+
+TApplication::~TApplication() {
+  delete FMainForm;
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  // One style everywhere, so that a control looks and measures the same on every desktop and
+  // under the offscreen platform.
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+}
+
+void TApplication::Adopt(TForm* form) {
+  if (FMainForm == nullptr) FMainForm = form;
+}
+
+void TApplication::Run() {
+  if (FMainForm == nullptr) return;
+  FMainForm->show();
+  QApplication::exec();
+}
+
+QString TApplication::Title() const { return QGuiApplication::applicationDisplayName(); }
+
+void TApplication::ShowException(const Exception& error) {
+  QWidget* owner = (FMainForm != nullptr && FMainForm->isVisible()) ? FMainForm : nullptr;
+  QMessageBox box(QMessageBox::Critical, Title(), error.Message(), QMessageBox::Ok, owner);
+  box.exec();
+}
+
+void Dispatch(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const Exception& error) {
+    Application->ShowException(error);
+  } catch (...) {
+    Application->ShowException(Exception(QString()));
+  }
+}

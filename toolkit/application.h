@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QWidget>
+#include <cstring>
+#include <functional>
+#include <new>
+
+#include "toolkit/controls.h"
+#include "toolkit/sysutils.h"
+
+// A top-level window. Its size is set as the client area; the frame is the window system's.
+class TForm : public QWidget, public TControl {
+  Q_OBJECT
+
+ public:
+  TForm();
+
+  QString Caption() const { return windowTitle(); }
+  void SetCaption(const QString& caption) { setWindowTitle(caption); }
+  // A fixed border: the user cannot resize the window by dragging its edge.
+  void SetFixedClientSize(int width, int height) { setFixedSize(width, height); }
+  void SetColor(const QColor& color);
+  void SetIcon(const QString& picturePath);
+
+  QWidget* Widget() override { return this; }
+  const QWidget* Widget() const override { return this; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool FCentred = false;
+};
+
+// The application object: one per program, created after the QApplication and destroyed
+// before it, so every window it owns dies while Qt still runs.
+class TApplication : public TObject {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  void Initialize();
+
+  // The reference is set before the window's constructor runs, and back to null when that
+  // constructor fails (the exception goes on). The first window created is the main window:
+  // closing it ends Run.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    void* memory = ::operator new(sizeof(Form));
+    reference = static_cast<Form*>(memory);
+    try {
+      new (memory) Form();
+    } catch (...) {
+      reference = nullptr;
+      ::operator delete(memory);
+      throw;
+    }
+    Adopt(reference);
+  }
+
+  void Run();
+  // A modal error box: error icon, OK, the message as its text, the application's title.
+  void ShowException(const Exception& error);
+
+  TForm* MainForm() const { return FMainForm; }
+  QString Title() const;
+
+ private:
+  void Adopt(TForm* form);
+
+  TForm* FMainForm = nullptr;
+};
+
+extern TApplication* Application;
+
+// Every handler runs inside this guard: an exception never crosses Qt's event loop. An
+// Exception is shown with its message, anything else as an Exception with an empty one; the
+// program goes on with whatever the handler changed before it threw.
+void Dispatch(const std::function<void()>& handler);

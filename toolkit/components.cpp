@@ -1,0 +1,35 @@
+#include "toolkit/components.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include "toolkit/application.h"
+
+TTimer::TTimer(QObject* owner) : QObject(owner) {
+  FTimer.setSingleShot(false);
+  connect(&FTimer, &QTimer::timeout, this, [this] {
+    Dispatch([this] {
+      if (OnTimer) OnTimer(this);
+    });
+  });
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled) {
+    FTimer.start();
+  } else {
+    FTimer.stop();
+  }
+}
+
+TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
+
+bool TOpenDialog::Execute() {
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  FFileName = dialog.selectedFiles().constFirst();
+  return true;
+}

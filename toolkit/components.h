@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include "toolkit/sysutils.h"
+
+// A repeating timer whose ticks arrive through the event loop, one handler run at a time.
+class TTimer : public QObject, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TTimer(QObject* owner);
+
+  int Interval() const { return FTimer.interval(); }
+  void SetInterval(int milliseconds) { FTimer.setInterval(milliseconds); }
+  bool Enabled() const { return FTimer.isActive(); }
+  void SetEnabled(bool enabled);
+
+  TNotifyEvent OnTimer;
+
+ private:
+  QTimer FTimer;
+};
+
+// The open-file dialog: modal, offering every file, and accepting the typed name of a file that
+// does not exist (the loader reports such a name itself).
+class TOpenDialog : public QObject, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TOpenDialog(QObject* owner);
+
+  // True when the user confirmed a name; FileName then holds it with its path.
+  bool Execute();
+  QString FileName() const { return FFileName; }
+
+ private:
+  QString FFileName;
+};

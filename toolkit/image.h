@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "toolkit/controls.h"
+
+// A picture read from a file or a Qt resource; raises Exception when it cannot be read.
+QImage LoadPicture(const QString& path);
+// The picture with every pixel of its bottom-left pixel's colour made fully transparent.
+QImage TransparentCopy(const QImage& picture);
+
+// A picture control. Stretched pictures are drawn nearest-neighbour: the user studies single
+// pixels, so none may be blurred into its neighbours. It takes no focus, so a click on it
+// leaves the focus where it was.
+//
+// Pointer events: a move is reported in the control's own coordinates, also outside it while
+// a button pressed on it is held; a click is a left press and release on the control. A shown
+// image takes every pointer event over its rectangle, transparent parts included, even without
+// handlers, so an image lying above another one hides the events from it.
+class TImage : public QWidget, public TControl {
+  Q_OBJECT
+
+ public:
+  explicit TImage(QWidget* parent);
+
+  void SetPicture(const QImage& picture);
+  void LoadFromFile(const QString& path) { SetPicture(LoadPicture(path)); }
+  bool HasPicture() const { return !FPicture.isNull(); }
+  void SetStretch(bool stretch);
+  void SetTransparent(bool transparent);
+
+  TNotifyEvent OnClick;
+  TMouseMoveEvent OnMouseMove;
+
+  QWidget* Widget() override { return this; }
+  const QWidget* Widget() const override { return this; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  void Prepare();
+
+  QImage FPicture;  // as loaded
+  QImage FShown;    // as drawn: with its transparent colour cleared when Transparent is set
+  bool FStretch = false;
+  bool FTransparent = false;
+  bool FPressed = false;  // the left button went down on this control and is still held
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include "toolkit/controls.h"
+
+// A caption drawn as a table would be typed: each tab moves on to the next standard tab stop
+// (every eight average character widths) and each CR LF starts a new line. A screen reader
+// reads the caption exactly as shown: it is the label's accessible name.
+class TLabel : public QWidget, public TControl {
+  Q_OBJECT
+
+ public:
+  explicit TLabel(QWidget* parent);
+
+  QString Caption() const { return FCaption; }
+  void SetCaption(const QString& caption);
+  // Sizes itself to its caption at every change of it.
+  void SetAutoSize(bool autoSize);
+  // An opaque label fills its rectangle with this colour; the default label is transparent.
+  void SetColor(const QColor& color);
+
+  QWidget* Widget() override { return this; }
+  const QWidget* Widget() const override { return this; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QSize TextSize() const;
+  void FitToCaption();
+
+  QString FCaption;
+  bool FAutoSize = false;
+  QColor FColor;  // invalid while transparent
+};

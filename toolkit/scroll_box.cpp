@@ -1,0 +1,80 @@
+#include "toolkit/scroll_box.h"
+
+#include <QStyle>
+#include <algorithm>
+
+TScrollBox::TScrollBox(QWidget* parent)
+    : QAbstractScrollArea(parent), FHorz(horizontalScrollBar()), FVert(verticalScrollBar()) {
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  setFocusPolicy(Qt::NoFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  horizontalScrollBar()->setTracking(true);
+  verticalScrollBar()->setTracking(true);
+  horizontalScrollBar()->setSingleStep(8);
+  verticalScrollBar()->setSingleStep(8);
+}
+
+void TScrollBox::SetColor(const QColor& color) {
+  QPalette colours = viewport()->palette();
+  colours.setColor(QPalette::Window, color);
+  colours.setColor(QPalette::Base, color);
+  viewport()->setPalette(colours);
+  viewport()->setAutoFillBackground(true);
+}
+
+TScrollBox* TScrollBox::Holding(QWidget* child) {
+  QWidget* client = child->parentWidget();
+  if (client == nullptr) return nullptr;
+  auto* box = qobject_cast<TScrollBox*>(client->parentWidget());
+  return (box != nullptr && box->viewport() == client) ? box : nullptr;
+}
+
+QSize TScrollBox::ContentExtent() const {
+  const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  int right = 0;
+  int bottom = 0;
+  for (QObject* object : viewport()->children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (child == nullptr || child->isHidden()) continue;
+    right = std::max(right, child->x() + child->width() + scrolled.x());
+    bottom = std::max(bottom, child->y() + child->height() + scrolled.y());
+  }
+  return {right, bottom};
+}
+
+void TScrollBox::Realign() {
+  // Setting a range may clamp a position, which scrolls the children; that is no change of
+  // the content's extent, so it must not start another realignment.
+  if (FRealigning) return;
+  FRealigning = true;
+  const QSize extent = ContentExtent();
+  const int frame = frameWidth();
+  const int innerWidth = width() - 2 * frame;
+  const int innerHeight = height() - 2 * frame;
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  // A bar shown on one axis narrows the other axis, which may then need its own bar.
+  bool needHorz = extent.width() > innerWidth;
+  bool needVert = extent.height() > innerHeight - (needHorz ? bar : 0);
+  needHorz = extent.width() > innerWidth - (needVert ? bar : 0);
+  const int visibleWidth = innerWidth - (needVert ? bar : 0);
+  const int visibleHeight = innerHeight - (needHorz ? bar : 0);
+  setHorizontalScrollBarPolicy(needHorz ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(needVert ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  horizontalScrollBar()->setPageStep(std::max(1, visibleWidth));
+  verticalScrollBar()->setPageStep(std::max(1, visibleHeight));
+  horizontalScrollBar()->setRange(0, std::max(0, extent.width() - visibleWidth));
+  verticalScrollBar()->setRange(0, std::max(0, extent.height() - visibleHeight));
+  FRealigning = false;
+}
+
+void TScrollBox::scrollContentsBy(int dx, int dy) {
+  for (QObject* object : viewport()->children()) {
+    if (auto* child = qobject_cast<QWidget*>(object)) child->move(child->pos() + QPoint(dx, dy));
+  }
+}
+
+void TScrollBox::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  Realign();
+}
