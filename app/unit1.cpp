@@ -1,0 +1,195 @@
+#include "app/unit1.h"
+
+#include <QFile>
+
+#include "core/frame_reader.h"
+#include "core/shift_table.h"
+#include "core/view_geometry.h"
+#include "core/zoom.h"
+
+using stereoprobe::Side;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Where a sight stands for the aim (1, FrameHeight) on an unscrolled view at any scale below 2:
+// its middle pixel (8, 8) over box point (1, 1).
+constexpr int kSightHome = -7;
+
+}  // namespace
+
+TForm1::TForm1() : Pair(stereoprobe::allocateZeroedPair()) {
+  BuildForm(*this);
+  stereoprobe::initialisePair(*Pair);
+
+  // Built in steps, each reading the caption back, as the size label is.
+  Label1->SetCaption("Загрузите до ");
+  Label1->SetCaption(Label1->Caption() + IntToStr(Pair->MaxFrameWidth));
+  Label1->SetCaption(Label1->Caption() + " >< ");
+  Label1->SetCaption(Label1->Caption() + IntToStr(Pair->MaxFrameHeight));
+  Label1->SetCaption(Label1->Caption() + " .bmp");
+
+  for (Side side : {Side::Left, Side::Right}) {
+    const SideControls view = ControlsOf(side);
+    view.Sight->SetLeft(kSightHome);
+    view.Sight->SetTop(kSightHome);
+    view.AimX->SetText("1");
+    view.AimY->SetText(IntToStr(Pair->FrameHeight));
+  }
+}
+
+TForm1::SideControls TForm1::ControlsOf(Side side) const {
+  if (side == Side::Left) {
+    return {Image1, ScrollBox1, Image3, Edit2, Edit3, Edit4, Edit5, Label17};
+  }
+  return {Image2, ScrollBox2, Image4, Edit6, Edit7, Edit8, Edit9, Label18};
+}
+
+void TForm1::Button1Click(TObject*) {
+  if (OpenDialog1->Execute()) LoadFrame(Side::Left);
+}
+
+void TForm1::Button2Click(TObject*) {
+  if (OpenDialog1->Execute()) LoadFrame(Side::Right);
+}
+
+// A frame is shown only when the reader takes its samples AND the picture loader can show it,
+// so the samples never disagree with the picture on screen. A refusal other than "too large"
+// says why in an error box and changes nothing but Edit1; too large a frame is refused
+// silently (Label1 names the limits) and only rewrites the size label.
+void TForm1::LoadFrame(Side side) {
+  Edit1->SetText(OpenDialog1->FileName());
+  const QString name = Edit1->Text();
+  stereoprobe::FrameFile file(QFile::encodeName(name).toStdString());
+  const stereoprobe::FrameVerdict verdict = file.judge(*Pair);
+  if (verdict.status == stereoprobe::LoadStatus::Unsupported ||
+      verdict.status == stereoprobe::LoadStatus::Unreadable) {
+    Application->ShowException(Exception(QString::fromStdString(verdict.reason)));
+    return;
+  }
+  if (verdict.accepted()) {
+    QImage picture;
+    if (!picture.load(name, "BMP")) {
+      Application->ShowException(Exception("cannot show " + name + " as a picture"));
+      return;
+    }
+    file.readSamples(verdict, *Pair, side);
+    ShowFrame(side, picture);
+  }
+  WriteSizeLabel(ControlsOf(side).SizeLabel);
+}
+
+void TForm1::ShowFrame(Side side, const QImage& picture) {
+  const SideControls view = ControlsOf(side);
+  view.Image->SetPicture(picture);
+  stereoprobe::scaleOf(*Pair, side) = stereoprobe::loadScale(Pair->FrameWidth);
+  ApplyScale(side);
+  view.Box->HorzScrollBar()->SetPosition(0);
+  view.Box->VertScrollBar()->SetPosition(0);
+  view.Sight->SetLeft(kSightHome);
+  view.Sight->SetTop(kSightHome);
+  view.AimX->SetText("1");
+  view.AimY->SetText(IntToStr(Pair->FrameHeight));
+}
+
+void TForm1::WriteSizeLabel(TLabel* label) {
+  label->SetCaption(IntToStr(Pair->FrameWidth));
+  label->SetCaption(label->Caption() + " >< ");
+  label->SetCaption(label->Caption() + IntToStr(Pair->FrameHeight));
+}
+
+void TForm1::Image1MouseMove(TObject*, TShiftState, int X, int Y) { ShowPointer(Side::Left, X, Y); }
+
+void TForm1::Image2MouseMove(TObject*, TShiftState, int X, int Y) { ShowPointer(Side::Right, X, Y); }
+
+void TForm1::ShowPointer(Side side, int X, int Y) {
+  const SideControls view = ControlsOf(side);
+  const stereoprobe::FramePoint pixel =
+      stereoprobe::pointerToFrame(X, Y, stereoprobe::scaleOf(*Pair, side), Pair->FrameHeight);
+  view.PointerX->SetText(IntToStr(pixel.x));
+  view.PointerY->SetText(IntToStr(pixel.y));
+}
+
+void TForm1::Timer1Timer(TObject*) {
+  Image3->SetVisible(!Image3->Visible());
+  Image4->SetVisible(!Image4->Visible());
+}
+
+void TForm1::Image1Click(TObject*) { Aim(Side::Left); }
+
+void TForm1::Image2Click(TObject*) { Aim(Side::Right); }
+
+// The click carries no position: the aim is what the readout shows, even its initial "0".
+void TForm1::Aim(Side side) {
+  const SideControls view = ControlsOf(side);
+  view.AimX->SetText(IntToStr(StrToInt(view.PointerX->Text())));
+  view.AimY->SetText(IntToStr(StrToInt(view.PointerY->Text())));
+  ScrollToAim(side);
+  PlaceMarker(side);
+  CompareNeighbourhoods();
+}
+
+void TForm1::BitBtn2Click(TObject*) { Zoom(Side::Left, stereoprobe::ZoomIn); }
+
+void TForm1::BitBtn3Click(TObject*) { Zoom(Side::Left, stereoprobe::ZoomOut); }
+
+void TForm1::BitBtn4Click(TObject*) { Zoom(Side::Right, stereoprobe::ZoomIn); }
+
+void TForm1::BitBtn5Click(TObject*) { Zoom(Side::Right, stereoprobe::ZoomOut); }
+
+// At a limit the scale stays, yet the view is still resized, scrolled back to the aim and the
+// sight put on it again.
+void TForm1::Zoom(Side side, void (*step)(stereoprobe::TStereoPair&, Side)) {
+  step(*Pair, side);
+  ApplyScale(side);
+  ScrollToAim(side);
+  PlaceMarker(side);
+}
+
+void TForm1::ApplyScale(Side side) {
+  const stereoprobe::PixelSize size = stereoprobe::scaledImageSize(
+      Pair->FrameWidth, Pair->FrameHeight, stereoprobe::scaleOf(*Pair, side));
+  TImage* image = ControlsOf(side).Image;
+  image->SetWidth(size.width);
+  image->SetHeight(size.height);
+}
+
+void TForm1::ScrollToAim(Side side) {
+  const SideControls view = ControlsOf(side);
+  const stereoprobe::FramePoint aim{StrToInt(view.AimX->Text()), StrToInt(view.AimY->Text())};
+  const stereoprobe::ScrollPositions target = stereoprobe::scrollTargetForAim(
+      aim, Pair->FrameWidth, Pair->FrameHeight, stereoprobe::scaleOf(*Pair, side),
+      {view.Image->Width(), view.Image->Height()});
+  view.Box->HorzScrollBar()->SetPosition(target.horizontal);
+  view.Box->VertScrollBar()->SetPosition(target.vertical);
+}
+
+// Uses the positions as the box clamped them, so the sight lands on the aim pixel even where
+// the view could not scroll as far as asked.
+void TForm1::PlaceMarker(Side side) {
+  const SideControls view = ControlsOf(side);
+  const stereoprobe::FramePoint aim{StrToInt(view.AimX->Text()), StrToInt(view.AimY->Text())};
+  const stereoprobe::BoxPoint at = stereoprobe::markerPosition(
+      aim, Pair->FrameHeight, stereoprobe::scaleOf(*Pair, side),
+      {view.Box->HorzScrollBar()->Position(), view.Box->VertScrollBar()->Position()});
+  view.Sight->SetLeft(at.left);
+  view.Sight->SetTop(at.top);
+}
+
+void TForm1::CSpinEdit1Change(TObject*) { CompareNeighbourhoods(); }
+
+// All five inputs are read before the caption is touched: reading the radius may make the spin
+// edit rewrite its text, which runs a whole nested rebuild first; this one then still writes
+// one complete table.
+void TForm1::CompareNeighbourhoods() {
+  const int leftX = StrToInt(Edit4->Text());
+  const int leftY = StrToInt(Edit5->Text());
+  const int rightX = StrToInt(Edit8->Text());
+  const int rightY = StrToInt(Edit9->Text());
+  const int radius = CSpinEdit1->Value();
+  Label6->SetCaption("");
+  const stereoprobe::ShiftTable table =
+      stereoprobe::compareNeighbourhoods(*Pair, {leftX, leftY}, {rightX, rightY}, radius);
+  Label6->SetCaption(QString::fromStdString(stereoprobe::shiftTableText(table)));
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/stereo_pair.h"
+#include "toolkit/application.h"
+#include "toolkit/components.h"
+#include "toolkit/containers.h"
+#include "toolkit/controls.h"
+#include "toolkit/image.h"
+#include "toolkit/label.h"
+#include "toolkit/scroll_box.h"
+#include "toolkit/spin_edit.h"
+
+// The one window of the tool: two frame views side by side with their readouts, aim boxes and
+// zoom buttons, the radius spin edit and the comparison table. Every control is built from the
+// form description (unit1_form.cpp); the handlers read controls, ask the core, write controls.
+class TForm1 : public TForm {
+  Q_OBJECT
+
+ public:
+  TOpenDialog* OpenDialog1;
+  TPageControl* PageControl1;
+  TTabSheet* TabSheet1;
+  TScrollBox* ScrollBox1;
+  TScrollBox* ScrollBox2;
+  TImage* Image1;
+  TImage* Image2;
+  TImage* Image3;
+  TImage* Image4;
+  TButton* Button1;
+  TButton* Button2;
+  TLabel* Label1;
+  TLabel* Label2;
+  TLabel* Label3;
+  TLabel* Label4;
+  TLabel* Label5;
+  TEdit* Edit1;
+  TEdit* Edit2;
+  TEdit* Edit3;
+  TEdit* Edit4;
+  TEdit* Edit5;
+  TEdit* Edit6;
+  TEdit* Edit7;
+  TEdit* Edit8;
+  TEdit* Edit9;
+  TTimer* Timer1;
+  TLabel* Label17;
+  TLabel* Label18;
+  TBitBtn* BitBtn2;
+  TBitBtn* BitBtn3;
+  TBitBtn* BitBtn4;
+  TBitBtn* BitBtn5;
+  TLabel* Label6;
+  TCSpinEdit* CSpinEdit1;
+  TGroupBox* GroupBox1;
+  TImage* Image5;
+
+  void Button1Click(TObject* Sender);
+  void Button2Click(TObject* Sender);
+  void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void Image2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void Timer1Timer(TObject* Sender);
+  void Image1Click(TObject* Sender);
+  void Image2Click(TObject* Sender);
+  void BitBtn2Click(TObject* Sender);
+  void BitBtn3Click(TObject* Sender);
+  void BitBtn4Click(TObject* Sender);
+  void BitBtn5Click(TObject* Sender);
+  void CSpinEdit1Change(TObject* Sender);
+
+  void LoadFrame(stereoprobe::Side side);
+  void CompareNeighbourhoods();
+
+  TForm1();
+
+ private:
+  // The controls of one side's view.
+  struct SideControls {
+    TImage* Image;
+    TScrollBox* Box;
+    TImage* Sight;
+    TEdit* PointerX;
+    TEdit* PointerY;
+    TEdit* AimX;
+    TEdit* AimY;
+    TLabel* SizeLabel;
+  };
+  SideControls ControlsOf(stereoprobe::Side side) const;
+
+  void ShowFrame(stereoprobe::Side side, const QImage& picture);
+  void WriteSizeLabel(TLabel* label);
+  void ShowPointer(stereoprobe::Side side, int X, int Y);
+  void Aim(stereoprobe::Side side);
+  void Zoom(stereoprobe::Side side, void (*step)(stereoprobe::TStereoPair&, stereoprobe::Side));
+  void ApplyScale(stereoprobe::Side side);
+  void ScrollToAim(stereoprobe::Side side);
+  void PlaceMarker(stereoprobe::Side side);
+
+  stereoprobe::PairPtr Pair;
+};
+
+extern TForm1* Form1;
+
+// Builds every control of the window from the form description, binds the events and sets the
+// tab order. Defined with the description itself.
+void BuildForm(TForm1& form);
