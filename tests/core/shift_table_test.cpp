@@ -86,10 +86,10 @@ TEST(ShiftTable, FindsTheShiftBetweenTheFrames) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    samples::RandomDotSpec spec{.width = 64, .height = 48, .seed = 3,
+    samples::RandomDotSpec layout{.width = 64, .height = 48, .seed = 3,
                                 .backgroundShiftX = c.shiftX, .backgroundShiftY = c.shiftY,
                                 .squareSize = 0};
-    const samples::StereoImages images = samples::randomDotPair(spec);
+    const samples::StereoImages images = samples::randomDotPair(layout);
     PairPtr pair = pairOfSize(64, 48);
     fill(pair->LeftPixels, images.left);
     fill(pair->RightPixels, images.right);

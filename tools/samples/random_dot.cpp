@@ -31,33 +31,33 @@ Rgb randomDot(uint32_t seed, uint32_t layer, int64_t x, int64_t y) {
           static_cast<uint8_t>(key >> 16)};
 }
 
-StereoImages randomDotPair(const RandomDotSpec& spec) {
-  StereoImages pair{Image(spec.width, spec.height), Image(spec.width, spec.height)};
-  const Square inLeft{(spec.width - spec.squareSize) / 2, (spec.height - spec.squareSize) / 2,
-                      spec.squareSize};
-  const Square inRight{inLeft.left + spec.squareShiftX, inLeft.bottom, spec.squareSize};
+StereoImages randomDotPair(const RandomDotSpec& layout) {
+  StereoImages pair{Image(layout.width, layout.height), Image(layout.width, layout.height)};
+  const Square inLeft{(layout.width - layout.squareSize) / 2, (layout.height - layout.squareSize) / 2,
+                      layout.squareSize};
+  const Square inRight{inLeft.left + layout.squareShiftX, inLeft.bottom, layout.squareSize};
 
-  for (int32_t y = 0; y < spec.height; ++y) {
-    for (int32_t x = 0; x < spec.width; ++x) {
+  for (int32_t y = 0; y < layout.height; ++y) {
+    for (int32_t x = 0; x < layout.width; ++x) {
       pair.left.at(x, y) = inLeft.contains(x, y)
-                               ? randomDot(spec.seed, kSquare, x - inLeft.left, y - inLeft.bottom)
-                               : randomDot(spec.seed, kBackground, x, y);
+                               ? randomDot(layout.seed, kSquare, x - inLeft.left, y - inLeft.bottom)
+                               : randomDot(layout.seed, kBackground, x, y);
     }
   }
-  for (int32_t y = 0; y < spec.height; ++y) {
-    for (int32_t x = 0; x < spec.width; ++x) {
+  for (int32_t y = 0; y < layout.height; ++y) {
+    for (int32_t x = 0; x < layout.width; ++x) {
       if (inRight.contains(x, y)) {
-        pair.right.at(x, y) = randomDot(spec.seed, kSquare, x - inRight.left, y - inRight.bottom);
+        pair.right.at(x, y) = randomDot(layout.seed, kSquare, x - inRight.left, y - inRight.bottom);
         continue;
       }
-      const int64_t sourceX = int64_t{x} - spec.backgroundShiftX;
-      const int64_t sourceY = int64_t{y} - spec.backgroundShiftY;
-      const bool visibleInLeft = sourceX >= 0 && sourceX < spec.width && sourceY >= 0 &&
-                                 sourceY < spec.height && !inLeft.contains(sourceX, sourceY);
+      const int64_t sourceX = int64_t{x} - layout.backgroundShiftX;
+      const int64_t sourceY = int64_t{y} - layout.backgroundShiftY;
+      const bool visibleInLeft = sourceX >= 0 && sourceX < layout.width && sourceY >= 0 &&
+                                 sourceY < layout.height && !inLeft.contains(sourceX, sourceY);
       pair.right.at(x, y) = visibleInLeft
                                 ? pair.left.at(static_cast<int32_t>(sourceX),
                                                static_cast<int32_t>(sourceY))
-                                : randomDot(spec.seed, kUncovered, x, y);
+                                : randomDot(layout.seed, kUncovered, x, y);
     }
   }
   return pair;

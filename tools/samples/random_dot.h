@@ -28,8 +28,8 @@ struct StereoImages {
   Image right;
 };
 
-// Deterministic: the same spec always gives the same pixels, on every machine.
-StereoImages randomDotPair(const RandomDotSpec& spec);
+// Deterministic: the same layout always gives the same pixels, on every machine.
+StereoImages randomDotPair(const RandomDotSpec& layout);
 
 // The colour of the random dot at (x, y) of one of the generator's layers.
 Rgb randomDot(uint32_t seed, uint32_t layer, int64_t x, int64_t y);

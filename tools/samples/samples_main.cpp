@@ -16,15 +16,15 @@ constexpr const char* kUsage =
     "moved by the background shift (default -1: one pixel left), except a square in the\n"
     "middle that moves by the square shift (default -3).\n";
 
-bool readOption(std::string_view name, const char* value, stereoprobe::samples::RandomDotSpec& spec) {
+bool readOption(std::string_view name, const char* value, stereoprobe::samples::RandomDotSpec& layout) {
   const auto number = stereoprobe::parseDecimal(value == nullptr ? "" : value);
   if (!number) return false;
-  if (name == "--width" && *number >= 1) spec.width = *number;
-  else if (name == "--height" && *number >= 1) spec.height = *number;
-  else if (name == "--seed") spec.seed = static_cast<uint32_t>(*number);
-  else if (name == "--background-shift") spec.backgroundShiftX = *number;
-  else if (name == "--square-shift") spec.squareShiftX = *number;
-  else if (name == "--square-size" && *number >= 0) spec.squareSize = *number;
+  if (name == "--width" && *number >= 1) layout.width = *number;
+  else if (name == "--height" && *number >= 1) layout.height = *number;
+  else if (name == "--seed") layout.seed = static_cast<uint32_t>(*number);
+  else if (name == "--background-shift") layout.backgroundShiftX = *number;
+  else if (name == "--square-shift") layout.squareShiftX = *number;
+  else if (name == "--square-size" && *number >= 0) layout.squareSize = *number;
   else return false;
   return true;
 }
@@ -33,7 +33,7 @@ bool readOption(std::string_view name, const char* value, stereoprobe::samples::
 
 int main(int argc, char** argv) {
   using namespace stereoprobe::samples;
-  RandomDotSpec spec;
+  RandomDotSpec layout;
   std::string paths[2];
   int pathCount = 0;
   for (int k = 1; k < argc; ++k) {
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg.starts_with("--")) {
-      if (!readOption(arg, k + 1 < argc ? argv[k + 1] : nullptr, spec)) {
+      if (!readOption(arg, k + 1 < argc ? argv[k + 1] : nullptr, layout)) {
         std::fputs(kUsage, stderr);
         return 2;
       }
@@ -55,12 +55,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (pathCount != 2 || spec.squareSize > spec.width || spec.squareSize > spec.height) {
+  if (pathCount != 2 || layout.squareSize > layout.width || layout.squareSize > layout.height) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   try {
-    const StereoImages pair = randomDotPair(spec);
+    const StereoImages pair = randomDotPair(layout);
     writeFile(paths[0], encodeBmp(pair.left));
     writeFile(paths[1], encodeBmp(pair.right));
   } catch (const std::exception& error) {
