@@ -2,12 +2,23 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/frame_reader.h"
 #include "tests/support/temp_dir.h"
 #include "tools/samples/bmp_writer.h"
+
+namespace stereoprobe {
+
+// Names the status in test failures instead of its bytes.
+inline void PrintTo(LoadStatus status, std::ostream* out) {
+  static const char* const kNames[] = {"Accepted", "TooLarge", "Unsupported", "Unreadable"};
+  *out << kNames[static_cast<int>(status)];
+}
+
+}  // namespace stereoprobe
 
 namespace stereoprobe::testing {
 

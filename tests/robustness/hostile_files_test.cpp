@@ -1,5 +1,5 @@
-// Every hostile file through the core reader: the exact verdict, the samples of an accepted
-// frame, and for every refusal a pair left exactly as it was.
+// Every hostile file through the core reader: the exact verdict; for an accepted frame its
+// samples and nothing written outside it; for every refusal a pair left exactly as it was.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +24,15 @@ void fillSentinels(TStereoPair& pair) {
       for (int32_t y = 0; y < kMaxFrameHeight; ++y) {
         for (int32_t c = 0; c < kChannels; ++c) samples[x][y][c] = sentinel(side, x, y, c);
       }
+    }
+  }
+}
+
+void restoreSentinels(TStereoPair& pair, Side side, int32_t width, int32_t height) {
+  FrameSamples& samples = samplesOf(pair, side);
+  for (int32_t x = 0; x < width; ++x) {
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t c = 0; c < kChannels; ++c) samples[x][y][c] = sentinel(side, x, y, c);
     }
   }
 }
@@ -91,7 +100,8 @@ TEST(HostileFiles, CoreReaderGivesTheExactVerdictAndRefusalsLeaveThePairAsItWas)
     EXPECT_EQ(hostile.width, pair->FrameWidth);
     EXPECT_EQ(hostile.height, pair->FrameHeight);
     expectPicture(*pair, side, *hostile.picture);
-    fillSentinels(*pair);
+    restoreSentinels(*pair, side, hostile.width, hostile.height);
+    EXPECT_EQ("", firstChangedSample(*pair)) << "written outside the frame";
   }
 }
 

@@ -1,0 +1,81 @@
+// Loading frames over and over costs no memory: the pair is allocated once and every load
+// writes into it in place, so resident memory after the last of 200 loads is what it was after
+// the tenth, by which time both sides have held the largest frame.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/frame_reader.h"
+#include "core/stereo_pair.h"
+#include "tests/support/temp_dir.h"
+#include "tools/samples/random_dot.h"
+
+// Under AddressSanitizer every freed block waits in a quarantine (256 MiB by default) before it
+// is reused, so the reader's per-load row buffer would look like growth. This test is about
+// growth, so freed memory is reused at once; the other tests keep the quarantine.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0"; }
+
+namespace stereoprobe::testing {
+namespace {
+
+constexpr int32_t kLoads = 200;
+constexpr int32_t kSettledAfter = 10;
+constexpr int64_t kAllowedGrowth = 4 << 20;  // bytes: allocator noise, not one frame per load
+constexpr int64_t kResidentLimit = int64_t{200} << 20;  // bytes, with two 2048 x 1536 frames
+
+int64_t residentBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  long total = 0;
+  long resident = 0;
+  const int read = statm == nullptr ? 0 : std::fscanf(statm, "%ld %ld", &total, &resident);
+  if (statm != nullptr) std::fclose(statm);
+  return read == 2 ? int64_t{resident} * sysconf(_SC_PAGESIZE) : -1;
+}
+
+samples::Image dots(int32_t width, int32_t height) {
+  samples::RandomDotSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.squareSize = 0;
+  return samples::randomDotPair(spec).left;
+}
+
+TEST(LoadMemory, TwoHundredLoadsOfAlternatingSidesAndSizesDoNotGrowResidentMemory) {
+  const TempDir folder;
+  // Each file goes into the left and then the right side, the largest first, so by the tenth
+  // load both sides have been filled in full; the cut-off file also takes the path that stores
+  // -1 past the end.
+  std::vector<std::string> files = {
+      folder.writeBmp("largest.bmp", dots(2048, 1536)),
+      folder.writeBmp("vga.bmp", dots(640, 480)),
+      folder.writeBmp("odd.bmp", dots(1023, 767)),
+      folder.writeBmp("one.bmp", dots(1, 1)),
+  };
+  std::vector<uint8_t> cut = samples::encodeBmp(dots(2047, 1535));
+  cut.resize(cut.size() / 2);
+  files.push_back(folder.write("cut.bmp", cut));
+  PairPtr pair = allocateZeroedPair();
+  initialisePair(*pair);
+  int64_t settled = 0;
+  int32_t accepted = 0;
+
+  for (int32_t load = 1; load <= kLoads; ++load) {
+    const Side side = load % 2 == 1 ? Side::Left : Side::Right;
+    const std::string& file = files[(load - 1) / 2 % files.size()];
+    accepted += loadFrame(file, *pair, side).accepted();
+    if (load == kSettledAfter) settled = residentBytes();
+  }
+  const int64_t last = residentBytes();
+
+  EXPECT_EQ(kLoads, accepted);
+  ASSERT_GT(settled, 0);
+  EXPECT_LE(last - settled, kAllowedGrowth) << "after load " << kSettledAfter << ": " << settled
+                                            << " bytes, after load " << kLoads << ": " << last;
+  EXPECT_LT(last, kResidentLimit);
+}
+
+}  // namespace
+}  // namespace stereoprobe::testing
