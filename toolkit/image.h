@@ -26,7 +26,7 @@ class TImage : public QWidget, public TControl {
 
   void SetPicture(const QImage& picture);
   void LoadFromFile(const QString& path) { SetPicture(LoadPicture(path)); }
-  bool HasPicture() const { return !FPicture.isNull(); }
+  const QImage& Picture() const { return FPicture; }
   void SetStretch(bool stretch);
   void SetTransparent(bool transparent);
 
