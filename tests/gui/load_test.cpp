@@ -1,0 +1,241 @@
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/frame_reader.h"
+#include "tests/gui/window_driver.h"
+#include "tests/support/temp_dir.h"
+#include "tools/samples/random_dot.h"
+
+namespace stereoprobe::gui {
+namespace {
+
+using samples::BmpFields;
+using samples::Image;
+using testing::TempDir;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+samples::StereoImages dots(int32_t width, int32_t height) {
+  samples::RandomDotSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.squareSize = std::min(width, height) / 4;
+  return samples::randomDotPair(spec);
+}
+
+QRect placeOf(const TControl& control) {
+  return {control.Left(), control.Top(), control.Width(), control.Height()};
+}
+
+QPoint scrollOf(TScrollBox* box) {
+  return {box->HorzScrollBar()->Position(), box->VertScrollBar()->Position()};
+}
+
+// What the core reader says of a file: the text the error box must show.
+QString readerReason(const std::string& path) {
+  const PairPtr pair = allocateZeroedPair();
+  initialisePair(*pair);
+  return qs(FrameFile(path).judge(*pair).reason);
+}
+
+class Cancel : public ModalAnswer {
+ public:
+  Cancel() {
+    listen([](QWidget* modal) {
+      modal->close();
+      return true;
+    });
+  }
+};
+
+TEST(Load, ShowsEachSide640WideAndKeepsTheOtherSideAsItsOwnLoadLeftIt) {
+  const TempDir dir;
+  const QString left = qs(dir.writeBmp("left.bmp", dots(640, 480).left));
+  const QString right = qs(dir.writeBmp("right.bmp", dots(352, 288).right));
+  const auto form = showWindow();
+
+  loadThroughDialog(*form, Side::Left, left);
+  form->ScrollBox1->HorzScrollBar()->SetPosition(100);
+  form->ScrollBox1->VertScrollBar()->SetPosition(80);
+  loadThroughDialog(*form, Side::Right, right);
+
+  EXPECT_EQ(right, form->Edit1->Text());
+  EXPECT_EQ(QString("640 >< 480"), form->Label17->Caption());
+  EXPECT_EQ(QRect(0, 0, 640, 480).translated(-100, -80), placeOf(*form->Image1));
+  EXPECT_EQ(QPoint(100, 80), scrollOf(form->ScrollBox1));
+  EXPECT_EQ(QString("480"), form->Edit5->Text());
+  EXPECT_EQ(QString("352 >< 288"), form->Label18->Caption());
+  EXPECT_EQ(QRect(0, 0, 640, 523), placeOf(*form->Image2));
+  EXPECT_EQ(QSize(352, 288), form->Image2->Picture().size());
+  EXPECT_EQ(QPoint(0, 0), scrollOf(form->ScrollBox2));
+  EXPECT_EQ(QRect(-7, -7, 17, 17), placeOf(*form->Image4));
+  EXPECT_EQ(QString("1"), form->Edit8->Text());
+  EXPECT_EQ(QString("288"), form->Edit9->Text());
+  EXPECT_EQ(QString(""), form->Label6->Caption());
+}
+
+TEST(Load, ResetsAnAimedAndScrolledViewWithoutRebuildingTheTable) {
+  const TempDir dir;
+  const QString first = qs(dir.writeBmp("first.bmp", dots(640, 480).left));
+  const QString second = qs(dir.writeBmp("second.bmp", dots(800, 600).left));
+  const auto form = showWindow();
+  loadThroughDialog(*form, Side::Left, first);
+  aimAt(form->Image1, {320, 240});
+  const QString table = form->Label6->Caption();
+  ASSERT_EQ(QPoint(80, 61), scrollOf(form->ScrollBox1));
+
+  loadThroughDialog(*form, Side::Left, second);
+
+  EXPECT_EQ(QString("800 >< 600"), form->Label17->Caption());
+  EXPECT_EQ(QRect(0, 0, 640, 480), placeOf(*form->Image1));
+  EXPECT_EQ(QPoint(0, 0), scrollOf(form->ScrollBox1));
+  EXPECT_EQ(QRect(-7, -7, 17, 17), placeOf(*form->Image3));
+  EXPECT_EQ(QString("1"), form->Edit4->Text());
+  EXPECT_EQ(QString("600"), form->Edit5->Text());
+  EXPECT_EQ(table, form->Label6->Caption());
+}
+
+TEST(Load, CancellingTheDialogChangesNothing) {
+  const auto form = showWindow();
+  const auto before = snapshot(*form);
+
+  {
+    Cancel cancel;
+    clickCentre(form->Button1);
+    ASSERT_TRUE(cancel.answered());
+  }
+
+  EXPECT_EQ(std::vector<QString>{}, changedBetween(before, snapshot(*form)));
+}
+
+// Files the reader would read as garbage, and names it cannot open: an error box says why, and
+// nothing but the file name box changes.
+TEST(Load, RefusesWhatItCannotReadWithAnErrorBoxAndChangesOnlyTheNameBox) {
+  const TempDir dir;
+  const Image picture = dots(64, 48).left;
+  BmpFields topDown;
+  topDown.overrideHeight = true;
+  topDown.heightField = -48;
+  BmpFields eightBit;
+  eightBit.bitsPerPixel = 8;
+  BmpFields compressed;
+  compressed.compression = 1;
+  BmpFields colourTable;
+  colourTable.coloursUsed = 16;
+  BmpFields farPixels;
+  farPixels.pixelOffset = 70;
+  BmpFields notBmp;
+  notBmp.signature[0] = 'P';
+  notBmp.signature[1] = '6';
+  BmpFields zeroWidth;
+  zeroWidth.overrideWidth = true;
+  zeroWidth.widthField = 0;
+  struct Case {
+    const char* name;
+    std::string path;
+  } const kCases[] = {
+      {"missing", dir.path("missing.bmp")},
+      {"top-down", dir.writeBmp("top_down.bmp", picture, topDown)},
+      {"8-bit", dir.writeBmp("eight_bit.bmp", picture, eightBit)},
+      {"compressed", dir.writeBmp("compressed.bmp", picture, compressed)},
+      {"colour table", dir.writeBmp("colours.bmp", picture, colourTable)},
+      {"pixels at 70", dir.writeBmp("far.bmp", picture, farPixels)},
+      {"not a BMP", dir.writeBmp("not_bmp.bmp", picture, notBmp)},
+      {"zero width", dir.writeBmp("zero_width.bmp", picture, zeroWidth)},
+      {"header only", dir.write("short.bmp", {'B', 'M', 0, 0})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto form = showWindow();
+    const auto before = snapshot(*form);
+    ErrorBox box;
+
+    loadThroughDialog(*form, Side::Left, qs(c.path));
+
+    ASSERT_TRUE(box.answered());
+    EXPECT_EQ(QMessageBox::Critical, box.icon());
+    EXPECT_EQ(readerReason(c.path), box.text());
+    EXPECT_FALSE(box.text().isEmpty());
+    EXPECT_EQ(std::vector<QString>{"Edit1"}, changedBetween(before, snapshot(*form)));
+    EXPECT_EQ(qs(c.path), form->Edit1->Text());
+  }
+}
+
+// The reader accepts the file but the picture loader cannot show it (its info header claims
+// zero planes): showing its samples under the old picture would make a plainly wrong table.
+TEST(Load, RefusesAPictureThatCannotBeShownBeforeTouchingTheSamples) {
+  const TempDir dir;
+  const std::string good = dir.writeBmp("good.bmp", dots(640, 480).left);
+  std::vector<uint8_t> bytes = samples::encodeBmp(dots(320, 240).right);
+  bytes[26] = 0;  // planes: Qt's BMP reader needs 1, the frame reader never looks
+  const std::string broken = dir.write("broken.bmp", bytes);
+  const auto form = showWindow();
+  loadThroughDialog(*form, Side::Left, qs(good));
+  const auto before = snapshot(*form);
+  ErrorBox box;
+
+  loadThroughDialog(*form, Side::Left, qs(broken));
+
+  ASSERT_TRUE(box.answered());
+  EXPECT_EQ(QMessageBox::Critical, box.icon());
+  EXPECT_EQ("cannot show " + qs(broken) + " as a picture", box.text());
+  EXPECT_EQ(std::vector<QString>{"Edit1"}, changedBetween(before, snapshot(*form)));
+  aimAt(form->Image1, {300, 200});
+  ExpectedPair expected;
+  expected.load(qs(good), Side::Left);
+  EXPECT_EQ(expected.table({StrToInt(form->Edit4->Text()), StrToInt(form->Edit5->Text())},
+                           {1, 240}, 0),
+            form->Label6->Caption());
+}
+
+// Too large a frame is refused silently (Label1 names the limits); the size label is rewritten
+// with the size already stored.
+TEST(Load, RefusesTooLargeAFrameSilentlyAndRewritesOnlyTheSizeLabel) {
+  const TempDir dir;
+  BmpFields wide;
+  wide.overrideWidth = true;
+  wide.widthField = 2049;
+  BmpFields high;
+  high.overrideHeight = true;
+  high.heightField = 1537;
+  const Image small(4, 4);
+  struct Case {
+    const char* name;
+    std::string path;
+  } const kCases[] = {
+      {"2049 wide", dir.writeBmp("wide.bmp", small, wide)},
+      {"1537 high", dir.writeBmp("high.bmp", small, high)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto form = showWindow();
+    const auto before = snapshot(*form);
+    ErrorBox box;
+
+    loadThroughDialog(*form, Side::Right, qs(c.path));
+
+    EXPECT_FALSE(box.answered());
+    EXPECT_EQ(QString("320 >< 240"), form->Label18->Caption());
+    EXPECT_EQ((std::vector<QString>{"Edit1", "Label18"}), changedBetween(before, snapshot(*form)));
+  }
+}
+
+TEST(Load, TooLargeAfterAnAcceptedFrameShowsTheStoredSize) {
+  const TempDir dir;
+  BmpFields wide;
+  wide.overrideWidth = true;
+  wide.widthField = 2049;
+  const QString good = qs(dir.writeBmp("good.bmp", dots(640, 480).left));
+  const QString tooWide = qs(dir.writeBmp("wide.bmp", Image(4, 4), wide));
+  const auto form = showWindow();
+  loadThroughDialog(*form, Side::Left, good);
+
+  loadThroughDialog(*form, Side::Right, tooWide);
+
+  EXPECT_EQ(QString("640 >< 480"), form->Label18->Caption());
+  EXPECT_EQ(QRect(0, 0, 490, 321), placeOf(*form->Image2));
+  EXPECT_EQ(QString("240"), form->Edit9->Text());
+}
+
+}  // namespace
+}  // namespace stereoprobe::gui

@@ -1,0 +1,113 @@
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "tests/gui/window_driver.h"
+
+namespace stereoprobe::gui {
+namespace {
+
+TEST(StartUp, WindowHasItsCaptionFixedClientSizeAndOnePage) {
+  const auto form = showWindow();
+
+  EXPECT_EQ(QString("Изучение алгоритма \"Тенвик\""), form->windowTitle());
+  EXPECT_EQ(QSize(1016, 559), form->size());
+  EXPECT_EQ(QSize(1016, 559), form->minimumSize());
+  EXPECT_EQ(QSize(1016, 559), form->maximumSize());
+  EXPECT_EQ(1, form->PageControl1->count());
+  EXPECT_EQ(QString("Стереопара"), form->TabSheet1->Caption());
+  EXPECT_EQ(QString("Задать размер окрестности"), form->GroupBox1->Caption());
+}
+
+TEST(StartUp, EveryTextIsAsConstructionLeavesIt) {
+  const auto form = showWindow();
+
+  struct Case {
+    const char* control;
+    QString text;
+  } const kCases[] = {
+      {"Label1", "Загрузите до 2048 >< 1536 .bmp"},
+      {"Edit1", "Edit1"},
+      {"Edit2", "0"}, {"Edit3", "0"}, {"Edit6", "0"}, {"Edit7", "0"},
+      {"Edit4", "1"}, {"Edit5", "240"}, {"Edit8", "1"}, {"Edit9", "240"},
+      {"Label6", ""}, {"Label17", ""}, {"Label18", ""},
+      {"Label2", "X"}, {"Label3", "Y"}, {"Label4", "X"}, {"Label5", "Y"},
+      {"CSpinEdit1", "0"},
+      {"Button1", "Загрузить"}, {"Button2", "Загрузить"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.control);
+    QWidget* control = form->findChild<QWidget*>(c.control);
+    ASSERT_NE(nullptr, control);
+    QString shown;
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) shown = edit->text();
+    if (auto* label = qobject_cast<TLabel*>(control)) shown = label->Caption();
+    if (auto* button = qobject_cast<TButton*>(control)) shown = button->Caption();
+    EXPECT_EQ(c.text, shown);
+  }
+}
+
+TEST(StartUp, LabelsAreReadByTheirCaptionAndInputsByWhatTheyAre) {
+  const auto form = showWindow();
+
+  EXPECT_EQ(QString("Загрузите до 2048 >< 1536 .bmp"), form->Label1->accessibleName());
+  EXPECT_EQ(QString("left aim X"), form->Edit4->accessibleName());
+  EXPECT_EQ(QString("zoom in, left"), form->BitBtn2->accessibleName());
+  EXPECT_EQ(QString("neighbourhood radius"), form->CSpinEdit1->accessibleName());
+}
+
+TEST(StartUp, FrameImagesAreEmptyAtDesignSizeWithSightsAtMinusSeven) {
+  const auto form = showWindow();
+
+  for (TImage* image : {form->Image1, form->Image2}) {
+    SCOPED_TRACE(image->objectName().toStdString());
+    EXPECT_EQ(QRect(0, 0, 490, 321), QRect(image->Left(), image->Top(), image->Width(), image->Height()));
+    EXPECT_TRUE(image->Picture().isNull());
+  }
+  for (TImage* sight : {form->Image3, form->Image4}) {
+    SCOPED_TRACE(sight->objectName().toStdString());
+    EXPECT_EQ(QRect(-7, -7, 17, 17), QRect(sight->Left(), sight->Top(), sight->Width(), sight->Height()));
+    EXPECT_EQ(QSize(17, 17), sight->Picture().size());
+  }
+  EXPECT_EQ(0, form->ScrollBox1->HorzScrollBar()->Position());
+  EXPECT_EQ(0, form->ScrollBox1->VertScrollBar()->Position());
+}
+
+TEST(StartUp, ControlsStandWhereTheFormPlacesThem) {
+  const auto form = showWindow();
+
+  struct Case {
+    const char* control;
+    QRect place;
+  } const kCases[] = {
+      {"ScrollBox1", {0, 30, 500, 329}},   {"ScrollBox2", {504, 30, 500, 329}},
+      {"Button1", {208, 1, 89, 25}},       {"Button2", {704, 1, 89, 25}},
+      {"Edit2", {24, 360, 57, 21}},        {"Edit9", {936, 360, 57, 21}},
+      {"BitBtn3", {264, 360, 83, 33}},     {"BitBtn5", {776, 360, 81, 33}},
+      {"CSpinEdit1", {16, 43, 89, 42}},    {"Image5", {128, 16, 105, 105}},
+      {"Label6", {384, 408, 280, 105}},    {"GroupBox1", {24, 400, 257, 129}},
+      {"Edit1", {184, 0, 0, 21}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.control);
+    const QWidget* control = form->findChild<QWidget*>(c.control);
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(c.place, control->geometry());
+  }
+}
+
+TEST(Blink, BothSightsToggleTogetherOnEachTick) {
+  const auto form = showWindow();
+  ASSERT_TRUE(form->Image3->Visible());
+  ASSERT_EQ(800, form->Timer1->Interval());
+
+  ASSERT_TRUE(waitForSight(form->Image3, false));
+  const bool rightHiddenWithLeft = !form->Image4->Visible();
+  ASSERT_TRUE(waitForSight(form->Image3, true));
+
+  EXPECT_TRUE(rightHiddenWithLeft);
+  EXPECT_TRUE(form->Image4->Visible());
+}
+
+}  // namespace
+}  // namespace stereoprobe::gui

@@ -1,0 +1,100 @@
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+#include "tests/gui/window_driver.h"
+
+namespace stereoprobe::gui {
+namespace {
+
+void showAndActivate(TForm& form) {
+  form.SetFixedClientSize(300, 200);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+}
+
+// Nothing may cross Qt's event loop: the toolkit shows what a handler throws and goes on.
+TEST(Handlers, AnEscapingExceptionIsShownInAnErrorBoxAndTheProgramGoesOn) {
+  TForm form;
+  auto* button = new TButton(&form);
+  button->SetBounds(10, 10, 80, 25);
+  showAndActivate(form);
+  int runs = 0;
+  struct Case {
+    const char* name;
+    std::function<void()> thrower;
+    QString message;
+  } const kCases[] = {
+      {"toolkit exception", [] { throw Exception("Не удалось"); }, "Не удалось"},
+      {"conversion error", [] { StrToInt("1e3"); }, "'1e3' is not a valid integer value"},
+      {"other exception", [] { throw std::runtime_error("hidden"); }, ""},
+      {"not an exception class", [] { throw 42; }, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    button->OnClick = [&runs, &c](TObject*) {
+      ++runs;
+      c.thrower();
+    };
+    ErrorBox box;
+
+    clickCentre(button);
+
+    ASSERT_TRUE(box.answered());
+    EXPECT_EQ(QMessageBox::Critical, box.icon());
+    EXPECT_EQ(c.message, box.text());
+  }
+  EXPECT_EQ(4, runs);
+}
+
+// The extent is the farthest edge of the SHOWN children from the unscrolled origin; positions
+// are clamped into it, and children move with the content.
+TEST(ScrollBox, ClampsIntoTheExtentOfItsShownChildren) {
+  TForm form;
+  auto* box = new TScrollBox(&form);
+  box->SetBounds(0, 0, 200, 120);
+  auto* picture = new TImage(box->ClientWidget());
+  picture->SetBounds(0, 0, 150, 300);
+  auto* marker = new TImage(box->ClientWidget());
+  marker->SetBounds(400, 10, 17, 17);
+  showAndActivate(form);
+  const int visibleWidth = box->viewport()->width();
+  const int visibleHeight = box->viewport()->height();
+
+  box->HorzScrollBar()->SetPosition(10000);
+  box->VertScrollBar()->SetPosition(-5);
+
+  EXPECT_EQ(417 - visibleWidth, box->HorzScrollBar()->Position());
+  EXPECT_EQ(0, box->VertScrollBar()->Position());
+  EXPECT_EQ(visibleWidth - 17, marker->Left());
+  EXPECT_EQ(visibleWidth - 417, picture->Left());
+
+  box->VertScrollBar()->SetPosition(10000);
+
+  EXPECT_EQ(300 - visibleHeight, box->VertScrollBar()->Position());
+  EXPECT_EQ(visibleHeight - 300, picture->Top());
+
+  marker->SetVisible(false);
+
+  EXPECT_EQ(0, box->HorzScrollBar()->Position());  // 150 wide now fits
+  EXPECT_EQ(0, picture->Left());
+  EXPECT_EQ(400, marker->Left());
+}
+
+TEST(Label, ExpandsTabsToStandardStopsAndBreaksLinesAtCrLf) {
+  TForm form;
+  auto* label = new TLabel(&form);
+  label->SetAutoSize(true);
+  const QFontMetrics metrics(label->font());
+  const int tabStop = 8 * metrics.averageCharWidth();
+
+  label->SetCaption("1\t22\t\r\n3");
+
+  EXPECT_EQ(2 * tabStop, label->Width());
+  EXPECT_EQ(2 * metrics.height(), label->Height());
+  EXPECT_EQ(QString("1\t22\t\r\n3"), label->accessibleName());
+}
+
+}  // namespace
+}  // namespace stereoprobe::gui

@@ -1,0 +1,153 @@
+#include "tests/gui/window_driver.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/frame_reader.h"
+#include "core/shift_table.h"
+
+namespace stereoprobe::gui {
+
+namespace {
+
+constexpr int kPollMilliseconds = 5;
+constexpr int kTwoBlinksMilliseconds = 2000;
+
+QWindow* windowOf(QWidget* control) { return control->window()->windowHandle(); }
+
+QPoint inWindow(QWidget* control, QPoint at) { return control->mapTo(control->window(), at); }
+
+}  // namespace
+
+std::unique_ptr<TForm1> showWindow() {
+  auto form = std::make_unique<TForm1>();
+  form->show();
+  form->activateWindow();
+  [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(form.get());
+  return form;
+}
+
+void moveOver(QWidget* control, QPoint at) {
+  QTest::mouseMove(windowOf(control), inWindow(control, at));
+}
+
+void pressOn(QWidget* control, QPoint at) {
+  QTest::mousePress(windowOf(control), Qt::LeftButton, {}, inWindow(control, at));
+}
+
+void releaseOn(QWidget* control, QPoint at) {
+  QTest::mouseRelease(windowOf(control), Qt::LeftButton, {}, inWindow(control, at));
+}
+
+void clickOn(QWidget* control, QPoint at) {
+  QTest::mouseClick(windowOf(control), Qt::LeftButton, {}, inWindow(control, at));
+}
+
+void clickCentre(QWidget* control) { clickOn(control, control->rect().center()); }
+
+void aimAt(TImage* image, QPoint at) {
+  moveOver(image, at);
+  clickOn(image, at);
+}
+
+bool waitForSight(TImage* sight, bool shown) {
+  return QTest::qWaitFor([&] { return sight->Visible() == shown; }, kTwoBlinksMilliseconds);
+}
+
+void ModalAnswer::listen(std::function<bool(QWidget*)> answer) {
+  m_poll.setInterval(kPollMilliseconds);
+  QObject::connect(&m_poll, &QTimer::timeout, [this, answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible() || !answer(modal)) return;
+    m_answered = true;
+    m_poll.stop();
+  });
+  m_poll.start();
+}
+
+ModalAnswer::~ModalAnswer() { m_poll.stop(); }
+
+FileChoice::FileChoice(const QString& path) {
+  listen([path](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (dialog == nullptr) return false;
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    return true;
+  });
+}
+
+ErrorBox::ErrorBox() {
+  listen([this](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) return false;
+    m_text = box->text();
+    m_icon = box->icon();
+    box->button(QMessageBox::Ok)->click();
+    return true;
+  });
+}
+
+void loadThroughDialog(TForm1& form, Side side, const QString& path) {
+  FileChoice choice(path);
+  clickCentre(side == Side::Left ? form.Button1 : form.Button2);
+}
+
+std::map<QString, QString> snapshot(TForm1& form) {
+  std::map<QString, QString> state;
+  const auto place = [](const TControl& c) {
+    return QString("%1,%2 %3x%4").arg(c.Left()).arg(c.Top()).arg(c.Width()).arg(c.Height());
+  };
+  for (TEdit* edit : form.findChildren<TEdit*>()) state[edit->objectName()] = edit->Text();
+  for (TLabel* label : form.findChildren<TLabel*>()) {
+    state[label->objectName()] = label->Caption() + " @" + place(*label);
+  }
+  for (TImage* image : form.findChildren<TImage*>()) {
+    state[image->objectName()] =
+        place(*image) + " picture " + QString::number(image->Picture().cacheKey());
+  }
+  for (TScrollBox* box : form.findChildren<TScrollBox*>()) {
+    state[box->objectName()] = QString("%1,%2")
+                                   .arg(box->HorzScrollBar()->Position())
+                                   .arg(box->VertScrollBar()->Position());
+  }
+  state["CSpinEdit1"] = form.CSpinEdit1->Text();
+  return state;
+}
+
+std::vector<QString> changedBetween(const std::map<QString, QString>& before,
+                                    const std::map<QString, QString>& after) {
+  std::vector<QString> changed;
+  for (const auto& [name, value] : after) {
+    const auto was = before.find(name);
+    if (was == before.end() || was->second != value) changed.push_back(name);
+  }
+  return changed;
+}
+
+void replaceRadiusText(TForm1& form, const QString& text) {
+  QTest::keyClick(form.CSpinEdit1, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty()) {
+    QTest::keyClick(form.CSpinEdit1, Qt::Key_Delete);
+    return;
+  }
+  QGuiApplication::clipboard()->setText(text);
+  QTest::keyClick(form.CSpinEdit1, Qt::Key_V, Qt::ControlModifier);
+}
+
+ExpectedPair::ExpectedPair() : m_pair(allocateZeroedPair()) { initialisePair(*m_pair); }
+
+void ExpectedPair::load(const QString& path, Side side) {
+  loadFrame(QFile::encodeName(path).toStdString(), *m_pair, side);
+  scaleOf(*m_pair, side) = loadScale(m_pair->FrameWidth);
+}
+
+QString ExpectedPair::table(FramePoint left, FramePoint right, int32_t radius) const {
+  return QString::fromStdString(shiftTableText(compareNeighbourhoods(*m_pair, left, right, radius)));
+}
+
+}  // namespace stereoprobe::gui

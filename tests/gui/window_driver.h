@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "app/unit1.h"
+#include "core/stereo_pair.h"
+#include "core/view_geometry.h"
+
+// Drives the real window the way a user does: pointer events go to the window and reach
+// whatever control lies under the pointer (a shown sight included), keys go to the focus,
+// modal dialogs are answered from inside their own event loop, the timer ticks for real.
+namespace stereoprobe::gui {
+
+// A new main window, shown and active, in its start-up state.
+std::unique_ptr<TForm1> showWindow();
+
+// Pointer events at `at`, in the control's own coordinates.
+void moveOver(QWidget* control, QPoint at);
+void pressOn(QWidget* control, QPoint at);
+void releaseOn(QWidget* control, QPoint at);
+void clickOn(QWidget* control, QPoint at);
+void clickCentre(QWidget* control);
+// Moves the pointer to `at` and clicks there: the way the user aims a frame.
+void aimAt(TImage* image, QPoint at);
+
+// Waits for real timer ticks until the sight is shown (or hidden); false after two blinks.
+bool waitForSight(TImage* sight, bool shown);
+
+// Answers the first modal widget for which `answer` returns true, from inside its own event
+// loop; stops looking when destroyed.
+class ModalAnswer {
+ public:
+  ModalAnswer(const ModalAnswer&) = delete;
+  ModalAnswer& operator=(const ModalAnswer&) = delete;
+  ~ModalAnswer();
+  bool answered() const { return m_answered; }
+
+ protected:
+  ModalAnswer() = default;
+  void listen(std::function<bool(QWidget*)> answer);
+
+ private:
+  QTimer m_poll;
+  bool m_answered = false;
+};
+
+// Chooses `path` in the next open-file dialog.
+class FileChoice : public ModalAnswer {
+ public:
+  explicit FileChoice(const QString& path);
+};
+
+// Reads the next error box and presses its OK button.
+class ErrorBox : public ModalAnswer {
+ public:
+  ErrorBox();
+  QString text() const { return m_text; }
+  QMessageBox::Icon icon() const { return m_icon; }
+
+ private:
+  QString m_text;
+  QMessageBox::Icon m_icon = QMessageBox::NoIcon;
+};
+
+// Presses the side's load button and chooses `path` in the dialog.
+void loadThroughDialog(TForm1& form, Side side, const QString& path);
+
+// Every text, caption, position, size and picture of the window's controls (not the sights'
+// visibility, which the timer owns), by control name.
+std::map<QString, QString> snapshot(TForm1& form);
+// The names whose entries differ between two snapshots.
+std::vector<QString> changedBetween(const std::map<QString, QString>& before,
+                                    const std::map<QString, QString>& after);
+
+// Selects all of the spin edit's text and replaces it with `text` in one change (a paste; an
+// empty text deletes the selection).
+void replaceRadiusText(TForm1& form, const QString& text);
+
+// The same pair the window should hold, loaded by the core alone: the expected tables.
+class ExpectedPair {
+ public:
+  ExpectedPair();
+  void load(const QString& path, Side side);
+  QString table(FramePoint left, FramePoint right, int32_t radius) const;
+
+ private:
+  PairPtr m_pair;
+};
+
+}  // namespace stereoprobe::gui
