@@ -2,15 +2,24 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <cmath>
 
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 constexpr int kTabStopChars = 8;
 
+// The classic average character width weighs the lowercase letters, not every glyph of the
+// font as newer fonts' own figure does (Liberation Sans gives 6.5 pixels at 11 pixels high
+// where the classic figure is 5): with it a seven-column table fits the label laid out for it.
+int AverageCharWidth(const QFont& font) {
+  const QString lowercase = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+  return static_cast<int>(std::lround(QFontMetricsF(font).horizontalAdvance(lowercase) / 26));
+}
+
 // Draws one line (or only measures it when painter is null); returns the width it takes.
-int LayOutLine(const QString& line, const QFontMetrics& metrics, QPainter* painter, int top) {
-  const int tabStop = kTabStopChars * metrics.averageCharWidth();
+int LayOutLine(const QString& line, const QFontMetrics& metrics, int tabStop, QPainter* painter,
+               int top) {
   int x = 0;
   const QStringList cells = line.split(QLatin1Char('\t'));
   for (qsizetype i = 0; i < cells.size(); ++i) {
@@ -47,7 +56,10 @@ QSize TLabel::TextSize() const {
   const QFontMetrics metrics(font());
   const QStringList lines = FCaption.split(kLineBreak);
   int width = 0;
-  for (const QString& line : lines) width = std::max(width, LayOutLine(line, metrics, nullptr, 0));
+  const int tabStop = kTabStopChars * AverageCharWidth(font());
+  for (const QString& line : lines) {
+    width = std::max(width, LayOutLine(line, metrics, tabStop, nullptr, 0));
+  }
   return {width, static_cast<int>(lines.size()) * metrics.height()};
 }
 
@@ -61,9 +73,10 @@ void TLabel::paintEvent(QPaintEvent*) {
   if (FColor.isValid()) painter.fillRect(rect(), FColor);
   painter.setPen(palette().color(QPalette::WindowText));
   const QFontMetrics metrics(font());
+  const int tabStop = kTabStopChars * AverageCharWidth(font());
   int top = 0;
   for (const QString& line : FCaption.split(kLineBreak)) {
-    LayOutLine(line, metrics, &painter, top);
+    LayOutLine(line, metrics, tabStop, &painter, top);
     top += metrics.height();
   }
 }

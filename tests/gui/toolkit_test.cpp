@@ -82,17 +82,20 @@ TEST(ScrollBox, ClampsIntoTheExtentOfItsShownChildren) {
   EXPECT_EQ(400, marker->Left());
 }
 
+// Stops every eight average character widths: 40 pixels in the table's 11-pixel font, so seven
+// columns fill the 280-pixel table label.
 TEST(Label, ExpandsTabsToStandardStopsAndBreaksLinesAtCrLf) {
   TForm form;
   auto* label = new TLabel(&form);
+  QFont font("Liberation Sans");
+  font.setPixelSize(11);
+  label->setFont(font);
   label->SetAutoSize(true);
-  const QFontMetrics metrics(label->font());
-  const int tabStop = 8 * metrics.averageCharWidth();
 
   label->SetCaption("1\t22\t\r\n3");
 
-  EXPECT_EQ(2 * tabStop, label->Width());
-  EXPECT_EQ(2 * metrics.height(), label->Height());
+  EXPECT_EQ(80, label->Width());
+  EXPECT_EQ(2 * QFontMetrics(font).height(), label->Height());
   EXPECT_EQ(QString("1\t22\t\r\n3"), label->accessibleName());
 }
 
