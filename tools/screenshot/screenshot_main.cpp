@@ -1,0 +1,83 @@
+// stereoprobe-screenshot LEFT.bmp RIGHT.bmp OUT.png
+// Starts the real window, loads the two frames through its own open-file dialog, aims both
+// frames with pointer events, sets the radius with the Up key, and saves the window as a PNG.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/unit1.h"
+
+namespace {
+
+constexpr int kPollMilliseconds = 5;
+constexpr int kTwoBlinksMilliseconds = 2000;
+// Inside the random-dot square that floats in front: the right frame shows it 3 pixels
+// further left, so the table's zero stands in its middle column.
+constexpr QPoint kLeftAim{330, 250};
+constexpr QPoint kRightAim{327, 250};
+constexpr int kRadius = 2;
+
+QPoint inWindow(QWidget* control, QPoint at) { return control->mapTo(control->window(), at); }
+
+void click(QWidget* control, QPoint at) {
+  QTest::mouseClick(control->window()->windowHandle(), Qt::LeftButton, {}, inWindow(control, at));
+}
+
+void aim(TImage* image, QPoint at) {
+  QTest::mouseMove(image->window()->windowHandle(), inWindow(image, at));
+  click(image, at);
+}
+
+// Presses the load button and, from inside the dialog's own loop, chooses the file.
+void load(TButton* button, const QString& path) {
+  QTimer poll;
+  poll.setInterval(kPollMilliseconds);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    poll.stop();
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  poll.start();
+  click(button, button->rect().center());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qtApplication(argc, argv);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: stereoprobe-screenshot LEFT.bmp RIGHT.bmp OUT.png\n");
+    return 2;
+  }
+  TApplication application;
+  Application->Initialize();
+  Application->CreateForm(Form1);
+  Form1->show();
+  if (!QTest::qWaitForWindowExposed(Form1)) return 1;
+
+  load(Form1->Button1, QString::fromLocal8Bit(argv[1]));
+  load(Form1->Button2, QString::fromLocal8Bit(argv[2]));
+  if (Form1->Label17->Caption().isEmpty() || Form1->Label18->Caption().isEmpty()) {
+    std::fprintf(stderr, "stereoprobe-screenshot: the frames were not loaded\n");
+    return 1;
+  }
+  aim(Form1->Image1, kLeftAim);
+  aim(Form1->Image2, kRightAim);
+  click(Form1->CSpinEdit1, Form1->CSpinEdit1->rect().center());
+  for (int step = 0; step < kRadius; ++step) QTest::keyClick(Form1->CSpinEdit1, Qt::Key_Up);
+  // The moment both sights are shown, so the picture marks the aims.
+  QTest::qWaitFor([] { return !Form1->Image3->Visible(); }, kTwoBlinksMilliseconds);
+  QTest::qWaitFor([] { return Form1->Image3->Visible(); }, kTwoBlinksMilliseconds);
+
+  if (!Form1->grab().save(QString::fromLocal8Bit(argv[3]), "PNG")) {
+    std::fprintf(stderr, "stereoprobe-screenshot: cannot write %s\n", argv[3]);
+    return 1;
+  }
+  return 0;
+}
