@@ -29,8 +29,8 @@ TCSpinEdit::TCSpinEdit(QWidget* parent)
       FDownButton(MakeArrowButton(this, Qt::DownArrow, "decrease")) {
   setText(IntToStr(FMinValue));
   setTextMargins(0, 0, kButtonWidth, 0);
-  connect(FUpButton, &QToolButton::clicked, this, [this] { Step(+1); });
-  connect(FDownButton, &QToolButton::clicked, this, [this] { Step(-1); });
+  connect(FUpButton, &QToolButton::clicked, this, [this] { Dispatch([this] { Step(+1); }); });
+  connect(FDownButton, &QToolButton::clicked, this, [this] { Dispatch([this] { Step(-1); }); });
   connect(this, &QLineEdit::textChanged, this, [this] {
     Dispatch([this] {
       if (OnChange) OnChange(this);
@@ -62,7 +62,8 @@ void TCSpinEdit::Step(int direction) {
 
 void TCSpinEdit::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-    Step(event->key() == Qt::Key_Up ? +1 : -1);
+    const int direction = event->key() == Qt::Key_Up ? +1 : -1;
+    Dispatch([this, direction] { Step(direction); });
     event->accept();
     return;
   }
@@ -71,10 +72,15 @@ void TCSpinEdit::keyPressEvent(QKeyEvent* event) {
 
 void TCSpinEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  // A context menu borrows the focus without the user leaving the control.
-  if (event->reason() == Qt::PopupFocusReason) return;
-  const int value = Value();
-  if (Limited(value) != value) SetText(IntToStr(Limited(value)));
+  // A context menu or another window borrows the focus without the user leaving the control
+  // for another one of its window; the focus comes back to it.
+  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) {
+    return;
+  }
+  Dispatch([this] {
+    const int value = Value();
+    if (Limited(value) != value) SetText(IntToStr(Limited(value)));
+  });
 }
 
 void TCSpinEdit::resizeEvent(QResizeEvent* event) {
