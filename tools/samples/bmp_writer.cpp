@@ -59,7 +59,8 @@ std::vector<uint8_t> encodeBmp(const Image& image, const BmpFields& fields) {
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) throw std::runtime_error("cannot write " + path);
-  const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+  // An empty vector's data() may be null, which fwrite must not be given even for 0 bytes.
+  const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
   const bool closed = std::fclose(file) == 0;
   if (written != bytes.size() || !closed) throw std::runtime_error("cannot write " + path);
 }
