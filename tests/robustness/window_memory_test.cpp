@@ -1,0 +1,96 @@
+// The whole program's memory over many loads through the real window: the load buttons, the
+// open-file dialog answered from inside its own event loop, the reader and the picture shown.
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/gui/window_driver.h"
+#include "tests/support/temp_dir.h"
+#include "tools/samples/random_dot.h"
+
+// Under AddressSanitizer every freed block waits in a quarantine (256 MiB by default) before it
+// is reused, and each load frees a picture of up to 12 MiB; this test is about growth, so freed
+// memory is reused at once. The other test programs keep the quarantine.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0"; }
+
+namespace stereoprobe::gui {
+namespace {
+
+constexpr int32_t kLoads = 200;
+constexpr int32_t kSettledAfter = 10;
+// Bytes. Freed pictures go back to the allocator, which keeps some of them for the next load;
+// a leak of even the smallest picture per load would pass this within 190 loads.
+constexpr int64_t kAllowedGrowth = int64_t{8} << 20;
+constexpr int64_t kResidentLimit = int64_t{200} << 20;  // bytes, two 2048 x 1536 frames shown
+
+int64_t residentBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  long total = 0;
+  long resident = 0;
+  const int read = statm == nullptr ? 0 : std::fscanf(statm, "%ld %ld", &total, &resident);
+  if (statm != nullptr) std::fclose(statm);
+  return read == 2 ? int64_t{resident} * sysconf(_SC_PAGESIZE) : -1;
+}
+
+samples::Image dots(int32_t width, int32_t height) {
+  samples::RandomDotSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.squareSize = 0;
+  return samples::randomDotPair(spec).left;
+}
+
+bool runningUnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+TEST(WindowMemory, TwoHundredLoadsThroughTheButtonsDoNotGrowResidentMemory) {
+  const testing::TempDir folder;
+  // Each file goes into the left and then the right side, the largest first, so by the tenth
+  // load both sides have shown the largest picture and filled their arrays in full.
+  const std::vector<QString> files = {
+      QString::fromStdString(folder.writeBmp("largest.bmp", dots(2048, 1536))),
+      QString::fromStdString(folder.writeBmp("vga.bmp", dots(640, 480))),
+      QString::fromStdString(folder.writeBmp("odd.bmp", dots(1023, 767))),
+      QString::fromStdString(folder.writeBmp("one.bmp", dots(1, 1))),
+      QString::fromStdString(folder.writeBmp("almost.bmp", dots(2047, 1535))),
+  };
+  const auto form = showWindow();
+  int64_t settled = 0;
+  int64_t withLargestPair = 0;
+
+  for (int32_t load = 1; load <= kLoads; ++load) {
+    const Side side = load % 2 == 1 ? Side::Left : Side::Right;
+    loadThroughDialog(*form, side, files[(load - 1) / 2 % files.size()]);
+    QCoreApplication::processEvents();  // the picture is painted, as the user sees it
+    if (load == 2) withLargestPair = residentBytes();
+    if (load == kSettledAfter) settled = residentBytes();
+  }
+  const int64_t last = residentBytes();
+
+  EXPECT_EQ("2047 >< 1535", form->Label18->Caption().toStdString());
+  ASSERT_GT(settled, 0);
+  EXPECT_LE(last - settled, kAllowedGrowth) << "after load " << kSettledAfter << ": " << settled
+                                            << " bytes, after load " << kLoads << ": " << last;
+  // The shadow memory and bookkeeping of AddressSanitizer are no part of the program's own use.
+  if (!runningUnderAddressSanitizer()) {
+    EXPECT_LT(withLargestPair, kResidentLimit);
+  }
+  RecordProperty("residentAfterSecondLoad", std::to_string(withLargestPair));
+  RecordProperty("residentAfterTenthLoad", std::to_string(settled));
+  RecordProperty("residentAfterLastLoad", std::to_string(last));
+}
+
+}  // namespace
+}  // namespace stereoprobe::gui
