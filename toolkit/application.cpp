@@ -35,6 +35,12 @@ void TForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+void TForm::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  // Closing the main window ends the message loop, whatever other windows are open.
+  if (Application != nullptr && Application->MainForm() == this) QCoreApplication::quit();
+}
+
 TApplication::TApplication() { Application = this; }
 
 TApplication::~TApplication() {

@@ -27,6 +27,7 @@ class TForm : public QWidget, public TControl {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   bool FCentred = false;

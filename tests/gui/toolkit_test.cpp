@@ -1,4 +1,5 @@
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -46,6 +47,41 @@ TEST(Handlers, AnEscapingExceptionIsShownInAnErrorBoxAndTheProgramGoesOn) {
     EXPECT_EQ(c.message, box.text());
   }
   EXPECT_EQ(4, runs);
+}
+
+struct ProbeForm;
+struct FailingForm;
+ProbeForm* gProbe = nullptr;
+FailingForm* gFailing = nullptr;
+bool gFailingWasReferenced = false;
+
+struct ProbeForm : TForm {
+  ProbeForm() : referenceSetBefore(gProbe == this) {}
+  bool referenceSetBefore;
+};
+
+struct FailingForm : TForm {
+  FailingForm() {
+    gFailingWasReferenced = (gFailing == this);
+    throw Exception("no memory");
+  }
+};
+
+// The reference is set before the constructor runs and back to null when it fails; the first
+// window created becomes the main window, and closing it ends Run.
+TEST(Application, CreateFormSetsTheReferenceFirstAndRunEndsWhenTheMainWindowCloses) {
+  EXPECT_THROW(Application->CreateForm(gFailing), Exception);
+  EXPECT_TRUE(gFailingWasReferenced);
+  EXPECT_EQ(nullptr, gFailing);
+  ASSERT_EQ(nullptr, Application->MainForm());
+
+  Application->CreateForm(gProbe);
+  QTimer::singleShot(0, gProbe, [] { gProbe->close(); });
+  Application->Run();
+
+  EXPECT_TRUE(gProbe->referenceSetBefore);
+  EXPECT_EQ(gProbe, Application->MainForm());
+  EXPECT_FALSE(gProbe->isVisible());
 }
 
 // The extent is the farthest edge of the SHOWN children from the unscrolled origin; positions

@@ -72,8 +72,13 @@ int main(int argc, char* argv[]) {
   click(Form1->CSpinEdit1, Form1->CSpinEdit1->rect().center());
   for (int step = 0; step < kRadius; ++step) QTest::keyClick(Form1->CSpinEdit1, Qt::Key_Up);
   // The moment both sights are shown, so the picture marks the aims.
-  QTest::qWaitFor([] { return !Form1->Image3->Visible(); }, kTwoBlinksMilliseconds);
-  QTest::qWaitFor([] { return Form1->Image3->Visible(); }, kTwoBlinksMilliseconds);
+  const bool blinked =
+      QTest::qWaitFor([] { return !Form1->Image3->Visible(); }, kTwoBlinksMilliseconds) &&
+      QTest::qWaitFor([] { return Form1->Image3->Visible(); }, kTwoBlinksMilliseconds);
+  if (!blinked) {
+    std::fprintf(stderr, "stereoprobe-screenshot: the sights do not blink\n");
+    return 1;
+  }
 
   if (!Form1->grab().save(QString::fromLocal8Bit(argv[3]), "PNG")) {
     std::fprintf(stderr, "stereoprobe-screenshot: cannot write %s\n", argv[3]);
