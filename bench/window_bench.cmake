@@ -1,0 +1,6 @@
+# The window's figures: an aiming click at radius 10 and a load, both on 2048 x 1536 frames,
+# through real events on Qt's offscreen platform (set by the program when not set already).
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+add_executable(stereoprobe_window_bench window_bench.cpp)
+target_link_libraries(stereoprobe_window_bench PRIVATE
+  stereoprobe_window stereoprobe_samples Qt6::Test benchmark::benchmark)
