@@ -16,11 +16,11 @@ using testing::TempDir;
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 samples::StereoImages dots(int32_t width, int32_t height) {
-  samples::RandomDotSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.squareSize = std::min(width, height) / 4;
-  return samples::randomDotPair(spec);
+  samples::RandomDotSpec pattern;
+  pattern.width = width;
+  pattern.height = height;
+  pattern.squareSize = std::min(width, height) / 4;
+  return samples::randomDotPair(pattern);
 }
 
 QRect placeOf(const TControl& control) {
@@ -36,6 +36,27 @@ QString readerReason(const std::string& path) {
   const PairPtr pair = allocateZeroedPair();
   initialisePair(*pair);
   return qs(FrameFile(path).judge(*pair).reason);
+}
+
+// The common 24-bit header with the fields that `change` sets.
+BmpFields fieldsWith(const std::function<void(BmpFields&)>& change) {
+  BmpFields fields;
+  change(fields);
+  return fields;
+}
+
+BmpFields widthField(int32_t width) {
+  return fieldsWith([width](BmpFields& f) {
+    f.overrideWidth = true;
+    f.widthField = width;
+  });
+}
+
+BmpFields heightField(int32_t height) {
+  return fieldsWith([height](BmpFields& f) {
+    f.overrideHeight = true;
+    f.heightField = height;
+  });
 }
 
 class Cancel : public ModalAnswer {
@@ -113,35 +134,25 @@ TEST(Load, CancellingTheDialogChangesNothing) {
 TEST(Load, RefusesWhatItCannotReadWithAnErrorBoxAndChangesOnlyTheNameBox) {
   const TempDir dir;
   const Image picture = dots(64, 48).left;
-  BmpFields topDown;
-  topDown.overrideHeight = true;
-  topDown.heightField = -48;
-  BmpFields eightBit;
-  eightBit.bitsPerPixel = 8;
-  BmpFields compressed;
-  compressed.compression = 1;
-  BmpFields colourTable;
-  colourTable.coloursUsed = 16;
-  BmpFields farPixels;
-  farPixels.pixelOffset = 70;
-  BmpFields notBmp;
-  notBmp.signature[0] = 'P';
-  notBmp.signature[1] = '6';
-  BmpFields zeroWidth;
-  zeroWidth.overrideWidth = true;
-  zeroWidth.widthField = 0;
   struct Case {
     const char* name;
     std::string path;
   } const kCases[] = {
       {"missing", dir.path("missing.bmp")},
-      {"top-down", dir.writeBmp("top_down.bmp", picture, topDown)},
-      {"8-bit", dir.writeBmp("eight_bit.bmp", picture, eightBit)},
-      {"compressed", dir.writeBmp("compressed.bmp", picture, compressed)},
-      {"colour table", dir.writeBmp("colours.bmp", picture, colourTable)},
-      {"pixels at 70", dir.writeBmp("far.bmp", picture, farPixels)},
-      {"not a BMP", dir.writeBmp("not_bmp.bmp", picture, notBmp)},
-      {"zero width", dir.writeBmp("zero_width.bmp", picture, zeroWidth)},
+      {"top-down", dir.writeBmp("top_down.bmp", picture, heightField(-48))},
+      {"zero width", dir.writeBmp("zero_width.bmp", picture, widthField(0))},
+      {"8-bit", dir.writeBmp("eight_bit.bmp", picture,
+                             fieldsWith([](BmpFields& f) { f.bitsPerPixel = 8; }))},
+      {"compressed", dir.writeBmp("compressed.bmp", picture,
+                                  fieldsWith([](BmpFields& f) { f.compression = 1; }))},
+      {"colour table", dir.writeBmp("colours.bmp", picture,
+                                    fieldsWith([](BmpFields& f) { f.coloursUsed = 16; }))},
+      {"pixels at 70", dir.writeBmp("far.bmp", picture,
+                                    fieldsWith([](BmpFields& f) { f.pixelOffset = 70; }))},
+      {"not a BMP", dir.writeBmp("not_bmp.bmp", picture, fieldsWith([](BmpFields& f) {
+                                   f.signature[0] = 'P';
+                                   f.signature[1] = '6';
+                                 }))},
       {"header only", dir.write("short.bmp", {'B', 'M', 0, 0})},
   };
   for (const Case& c : kCases) {
@@ -192,19 +203,13 @@ TEST(Load, RefusesAPictureThatCannotBeShownBeforeTouchingTheSamples) {
 // with the size already stored.
 TEST(Load, RefusesTooLargeAFrameSilentlyAndRewritesOnlyTheSizeLabel) {
   const TempDir dir;
-  BmpFields wide;
-  wide.overrideWidth = true;
-  wide.widthField = 2049;
-  BmpFields high;
-  high.overrideHeight = true;
-  high.heightField = 1537;
   const Image small(4, 4);
   struct Case {
     const char* name;
     std::string path;
   } const kCases[] = {
-      {"2049 wide", dir.writeBmp("wide.bmp", small, wide)},
-      {"1537 high", dir.writeBmp("high.bmp", small, high)},
+      {"2049 wide", dir.writeBmp("wide.bmp", small, widthField(2049))},
+      {"1537 high", dir.writeBmp("high.bmp", small, heightField(1537))},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -222,11 +227,8 @@ TEST(Load, RefusesTooLargeAFrameSilentlyAndRewritesOnlyTheSizeLabel) {
 
 TEST(Load, TooLargeAfterAnAcceptedFrameShowsTheStoredSize) {
   const TempDir dir;
-  BmpFields wide;
-  wide.overrideWidth = true;
-  wide.widthField = 2049;
   const QString good = qs(dir.writeBmp("good.bmp", dots(640, 480).left));
-  const QString tooWide = qs(dir.writeBmp("wide.bmp", Image(4, 4), wide));
+  const QString tooWide = qs(dir.writeBmp("wide.bmp", Image(4, 4), widthField(2049)));
   const auto form = showWindow();
   loadThroughDialog(*form, Side::Left, good);
 

@@ -114,10 +114,10 @@ TEST(Radius, ArrowKeysAndButtonsStepWithinTheLimits) {
 // A load does not rebuild the table, so a stale table shows whether a step rebuilt it.
 TEST(Radius, SteppingIntoTheLimitItStandsAtRebuildsNothing) {
   const testing::TempDir dir;
-  samples::RandomDotSpec spec;
-  spec.width = 320;
-  spec.height = 240;
-  const QString left = QString::fromStdString(dir.writeBmp("left.bmp", samples::randomDotPair(spec).left));
+  samples::RandomDotSpec pattern;
+  pattern.width = 320;
+  pattern.height = 240;
+  const QString left = QString::fromStdString(dir.writeBmp("left.bmp", samples::randomDotPair(pattern).left));
   const auto form = windowWithRadiusFocused();
   replaceRadiusText(*form, "10");
   const QString before = form->Label6->Caption();
