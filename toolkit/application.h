@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <cstring>
 #include <functional>
 #include <new>
 

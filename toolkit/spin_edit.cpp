@@ -45,8 +45,6 @@ int TCSpinEdit::Value() {
   return FMinValue;
 }
 
-void TCSpinEdit::SetValue(int value) { SetText(IntToStr(Limited(value))); }
-
 void TCSpinEdit::SetText(const QString& text) {
   if (text != QLineEdit::text()) setText(text);
 }

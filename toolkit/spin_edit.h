@@ -19,12 +19,9 @@ class TCSpinEdit : public QLineEdit, public TControl {
   explicit TCSpinEdit(QWidget* parent);
 
   int Value();
-  void SetValue(int value);
   QString Text() const { return text(); }
   void SetText(const QString& text);
-  void SetMinValue(int value) { FMinValue = value; }
   void SetMaxValue(int value) { FMaxValue = value; }
-  void SetIncrement(int value) { FIncrement = value; }
 
   TNotifyEvent OnChange;
 
@@ -42,7 +39,7 @@ class TCSpinEdit : public QLineEdit, public TControl {
 
   QToolButton* FUpButton;
   QToolButton* FDownButton;
-  int FMinValue = 0;
+  int FMinValue = 0;  // the control's own defaults: 0 .. MaxValue in steps of 1
   int FMaxValue = 0;
   int FIncrement = 1;
 };
