@@ -73,6 +73,32 @@ TEST(StartUp, FrameImagesAreEmptyAtDesignSizeWithSightsAtMinusSeven) {
   EXPECT_EQ(0, form->ScrollBox1->VertScrollBar()->Position());
 }
 
+// Only the lower-right 10 x 10 part of a sight at -7, -7 lies inside the view; its black ground
+// is transparent, its near-black outlines are not.
+TEST(StartUp, ViewsShowTheSightsCornerOverTheEmptyImageOnTheGreenGround) {
+  const auto form = showWindow();
+  ASSERT_TRUE(waitForSight(form->Image3, true));
+
+  const QImage view = form->ScrollBox1->viewport()->grab().toImage();
+
+  struct Case {
+    QPoint at;  // in the view; the sight's pixel is 7 more each way
+    QColor colour;
+  } const kCases[] = {
+      {{200, 200}, QColor(192, 220, 192)},  // the empty image shows the ground
+      {{1, 9}, QColor(192, 220, 192)},      // sight pixel (8, 16): transparent black
+      {{9, 9}, QColor(192, 220, 192)},      // sight pixel (16, 16)
+      {{1, 1}, QColor(2, 2, 2)},            // the sight's centre
+      {{4, 4}, QColor(255, 255, 255)},      // a white diagonal dot
+      {{6, 6}, QColor(255, 255, 255)},      // the lower-right corner square
+      {{7, 7}, QColor(2, 2, 2)},            // its near-black centre
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.at.x() << "," << c.at.y());
+    EXPECT_EQ(c.colour, view.pixelColor(c.at));
+  }
+}
+
 TEST(StartUp, ControlsStandWhereTheFormPlacesThem) {
   const auto form = showWindow();
 

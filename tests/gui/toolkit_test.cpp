@@ -84,6 +84,43 @@ TEST(Application, CreateFormSetsTheReferenceFirstAndRunEndsWhenTheMainWindowClos
   EXPECT_FALSE(gProbe->isVisible());
 }
 
+// Every change of the text raises the change event once, corrections made while a handler
+// reads the value included; the same text again raises nothing.
+TEST(SpinEdit, RaisesOneChangeEventPerChangeOfItsText) {
+  TForm form;
+  auto* spin = new TCSpinEdit(&form);
+  spin->SetBounds(10, 10, 89, 42);
+  spin->SetMaxValue(10);
+  QStringList seen;  // the text at each change event, and the value the handler read
+  spin->OnChange = [&](TObject*) {
+    const QString text = spin->Text();
+    seen << text + "=" + IntToStr(spin->Value());
+  };
+  showAndActivate(form);
+  clickCentre(spin);
+  struct Case {
+    const char* name;
+    std::function<void()> action;
+    QStringList changes;
+  } const kCases[] = {
+      {"type", [&] { QTest::keyClicks(spin, "5"); }, {"05=5"}},
+      {"same text", [&] { spin->SetText("05"); }, {}},
+      // The inner event runs while the outer handler is still reading the value.
+      {"not an integer", [&] { QTest::keyClicks(spin, "-"); }, {"0=0", "05-=0"}},
+      {"type past the limit", [&] { QTest::keyClicks(spin, "12"); }, {"01=1", "012=12"}},
+      {"step down", [&] { QTest::keyClick(spin, Qt::Key_Down); }, {"10=10"}},
+      {"step up at the limit", [&] { QTest::keyClick(spin, Qt::Key_Up); }, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+
+    c.action();
+
+    EXPECT_EQ(c.changes, seen);
+  }
+}
+
 // The extent is the farthest edge of the SHOWN children from the unscrolled origin; positions
 // are clamped into it, and children move with the content.
 TEST(ScrollBox, ClampsIntoTheExtentOfItsShownChildren) {
