@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -31,16 +33,21 @@ void aim(TImage* image, QPoint at) {
   click(image, at);
 }
 
-// Presses the load button and, from inside the dialog's own loop, chooses the file.
+// Presses the load button and, from inside the dialog's own loop, chooses the file. An error
+// box that the load shows instead is passed on to stderr and closed, so nothing waits forever.
 void load(TButton* button, const QString& path) {
   QTimer poll;
   poll.setInterval(kPollMilliseconds);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible()) return;
-    poll.stop();
-    dialog->selectFile(path);
-    static_cast<QDialog*>(dialog)->accept();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      std::fprintf(stderr, "stereoprobe-screenshot: %s\n", qPrintable(box->text()));
+      box->close();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      dialog->selectFile(path);
+      static_cast<QDialog*>(dialog)->accept();
+    }
   });
   poll.start();
   click(button, button->rect().center());
@@ -61,8 +68,9 @@ int main(int argc, char* argv[]) {
   Form1->show();
   if (!QTest::qWaitForWindowExposed(Form1)) return 1;
 
-  load(Form1->Button1, QString::fromLocal8Bit(argv[1]));
-  load(Form1->Button2, QString::fromLocal8Bit(argv[2]));
+  // The dialog resolves a relative name against the folder it shows, not the working folder.
+  load(Form1->Button1, QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
+  load(Form1->Button2, QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
   if (Form1->Label17->Caption().isEmpty() || Form1->Label18->Caption().isEmpty()) {
     std::fprintf(stderr, "stereoprobe-screenshot: the frames were not loaded\n");
     return 1;
