@@ -93,6 +93,7 @@ const ControlRow kControls[] = {
 {CONTROL(Edit1),          kWindow,             184,   0,    0,  21, "Edit1",                      "file name",               "",                      crDefault,   None,                    kDefault},
 };
 // clang-format on
+#undef CONTROL
 
 struct ClickBinding {
   Member Control;
@@ -204,6 +205,7 @@ void BuildForm(TForm1& form) {
   form.OpenDialog1->setObjectName("OpenDialog1");
   for (const ControlRow& row : kControls) CreateControl(form, row);
 
+  // The events with handlers; no other event of the window or its controls has one.
   for (const ClickBinding& binding : kClicks) BindClick(form, binding);
   form.Image1->OnMouseMove = Bind(&form, &TForm1::Image1MouseMove);
   form.Image2->OnMouseMove = Bind(&form, &TForm1::Image2MouseMove);
