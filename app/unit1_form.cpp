@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app/unit1.h"
+#include "core/shift_table.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ constexpr const char* kFontFamily = "Liberation Sans";  // metric-compatible sta
 constexpr int kFontPixels = 11;       // MS Sans Serif and Arial, 8 point at 96 pixels per inch
 constexpr int kLargeFontPixels = 27;  // the radius spin edit
 constexpr int kBlinkInterval = 800;   // milliseconds a sight stays shown, then hidden
-constexpr int kMaxRadius = 10;        // the spin edit's MaxValue
 
 struct ControlRow {
   const char* Name;
@@ -141,7 +141,7 @@ void ApplyKindSettings(Control& control, const ControlRow& row) {
     control.SetText(text);
     control.SetReadOnly(row.Flags & ReadOnly);
   } else if constexpr (std::is_same_v<Control, TCSpinEdit>) {
-    control.SetMaxValue(kMaxRadius);
+    control.SetMaxValue(stereoprobe::kMaxRadius);  // the largest radius the table takes
     control.SetText(text);
   } else if constexpr (std::is_same_v<Control, TLabel>) {
     control.SetCaption(text);
