@@ -74,7 +74,7 @@ std::unique_ptr<TForm1> windowWithLargestPair() {
 
 void BM_AimingClickRadius10(benchmark::State& state) {
   const auto form = windowWithLargestPair();
-  form->CSpinEdit1->SetValue(10);
+  form->CSpinEdit1->SetText("10");
   QWindow* window = form->windowHandle();
   // Two aims 40 screen pixels apart: each stays in view when the other is centred, and neither
   // lies under the sight that the other one placed.

@@ -12,18 +12,13 @@
 #include "tests/support/temp_dir.h"
 #include "tools/samples/random_dot.h"
 
-// Under AddressSanitizer every freed block waits in a quarantine (256 MiB by default) before it
-// is reused, and each load frees a picture of up to 12 MiB; this test is about growth, so freed
-// memory is reused at once. The other test programs keep the quarantine.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0"; }
-
 namespace stereoprobe::gui {
 namespace {
 
 constexpr int32_t kLoads = 200;
 constexpr int32_t kSettledAfter = 10;
-// Bytes. Freed pictures go back to the allocator, which keeps some of them for the next load;
-// a leak of even the smallest picture per load would pass this within 190 loads.
+// Bytes. Freed pictures go back to the allocator, which may keep some for the next load; a
+// picture of 640 x 480 (1.2 MiB) kept per load would exceed this within 7 loads.
 constexpr int64_t kAllowedGrowth = int64_t{8} << 20;
 constexpr int64_t kResidentLimit = int64_t{200} << 20;  // bytes, two 2048 x 1536 frames shown
 
@@ -81,10 +76,13 @@ TEST(WindowMemory, TwoHundredLoadsThroughTheButtonsDoNotGrowResidentMemory) {
 
   EXPECT_EQ("2047 >< 1535", form->Label18->Caption().toStdString());
   ASSERT_GT(settled, 0);
-  EXPECT_LE(last - settled, kAllowedGrowth) << "after load " << kSettledAfter << ": " << settled
-                                            << " bytes, after load " << kLoads << ": " << last;
-  // The shadow memory and bookkeeping of AddressSanitizer are no part of the program's own use.
+  // Under AddressSanitizer its own bookkeeping grows by some 50 KiB a load (the ordinary build
+  // stays flat to the page) and its shadow memory is no part of the program's own use: there the
+  // 200 loads look for leaks and bad accesses, and the figures are checked in the ordinary build.
   if (!runningUnderAddressSanitizer()) {
+    EXPECT_LE(last - settled, kAllowedGrowth) << "after load " << kSettledAfter << ": "
+                                              << settled << " bytes, after load " << kLoads
+                                              << ": " << last;
     EXPECT_LT(withLargestPair, kResidentLimit);
   }
   RecordProperty("residentAfterSecondLoad", std::to_string(withLargestPair));
