@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes the frame reader for a bounded time: scripts/fuzz.sh [SECONDS] (default 60).
-# Builds the libFuzzer target with clang in build-fuzz/, writes the seed corpus with the sample
-# generator, and runs the fuzzer on a fresh copy of it, so the seeds stay as generated and a run
-# never depends on an earlier one. Exits non-zero when the fuzzer finds a crash, a leak, a
-# timeout or a broken invariant; the input that did it is left in build-fuzz/fuzz/artifacts/.
+# Fuzzes for a bounded time: scripts/fuzz.sh [SECONDS] (default 60, in all).
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs them one after the other:
+#  - frame_reader_fuzz for two thirds of the time, on a fresh copy of the seed corpus that the
+#    sample generator writes (so the seeds stay as generated and no run depends on an earlier one);
+#  - shift_table_fuzz for the rest, from an empty corpus (its inputs are 28 bytes of numbers).
+# Exits non-zero when a fuzzer finds a crash, a leak, a timeout or a broken invariant; the input
+# that did it is left in build-fuzz/fuzz/artifacts/.
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -25,23 +27,33 @@ fi
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTEREOPROBE_FUZZ=ON -DSTEREOPROBE_GUI=OFF -DSTEREOPROBE_TESTS=OFF -DSTEREOPROBE_BENCH=OFF
-cmake --build "$build" -j "$jobs" --target frame_reader_fuzz stereoprobe-fuzz-seeds
+cmake --build "$build" -j "$jobs" --target frame_reader_fuzz shift_table_fuzz stereoprobe-fuzz-seeds
 
 seeds="$build/fuzz/seeds"
-corpus="$build/fuzz/corpus"
 artifacts="$build/fuzz/artifacts"
-rm -rf "$seeds" "$corpus"
-mkdir -p "$seeds" "$corpus" "$artifacts"
+rm -rf "$seeds" "$build/fuzz/corpus"
+mkdir -p "$seeds" "$artifacts"
 "$build/bin/stereoprobe-fuzz-seeds" "$seeds"
-cp "$seeds"/* "$corpus"/
 
+reader_seconds=$(( seconds * 2 / 3 > 0 ? seconds * 2 / 3 : 1 ))
+table_seconds=$(( seconds - reader_seconds > 0 ? seconds - reader_seconds : 1 ))
+
+# fuzz TARGET SECONDS [SEEDS]: runs TARGET on a fresh corpus (a copy of SEEDS when given).
 # -timeout: a frame at the limit reads in well under a second even under ASan, so 10 s is a hang.
 # -rss_limit_mb: the pair alone is 72 MiB; more than 1 GiB means memory grows per input.
-"$build/bin/frame_reader_fuzz" "$corpus" \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 || {
-  status=$?
-  echo "fuzz.sh: the fuzzer failed (exit $status); the input is in $artifacts/." >&2
-  echo "fuzz.sh: keep it as a case in tests/robustness/fuzz_found/ and fix the reader." >&2
-  exit "$status"
+fuzz() {
+  local target="$1" time="$2" corpus="$build/fuzz/corpus/$1"
+  mkdir -p "$corpus"
+  if [[ $# -gt 2 ]]; then cp "$3"/* "$corpus"/; fi
+  "$build/bin/$target" "$corpus" \
+    -max_total_time="$time" -timeout=10 -rss_limit_mb=1024 \
+    -artifact_prefix="$artifacts/$target-" -print_final_stats=1 || {
+    status=$?
+    echo "fuzz.sh: $target failed (exit $status); the input is in $artifacts/." >&2
+    echo "fuzz.sh: keep it in tests/robustness/fuzz_found/ and fix the code." >&2
+    exit "$status"
+  }
 }
+
+fuzz frame_reader_fuzz "$reader_seconds" "$seeds"
+fuzz shift_table_fuzz "$table_seconds"
