@@ -1,5 +1,8 @@
 #include "core/frame_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -114,9 +117,16 @@ void transposeCutOffBand(const unsigned char* band, size_t got, size_t rowBytes,
 }  // namespace
 
 FrameFile::FrameFile(const std::string& path) : m_path(path) {
+  // Non-blocking, so that a named pipe or a terminal chosen by mistake cannot hang the window:
+  // opening a pipe without a writer would wait for one, and reading one without data would wait
+  // for data. Regular files ignore the flag; a pipe reads as empty, a terminal as unreadable.
   errno = 0;
-  m_stream = std::fopen(path.c_str(), "rb");
-  if (m_stream == nullptr) m_openError = errno;
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  m_stream = descriptor < 0 ? nullptr : fdopen(descriptor, "rb");
+  if (m_stream == nullptr) {
+    m_openError = errno;
+    if (descriptor >= 0) close(descriptor);
+  }
 }
 
 FrameFile::~FrameFile() {

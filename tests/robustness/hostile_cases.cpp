@@ -1,8 +1,11 @@
 #include "tests/robustness/hostile_cases.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 
 #include "tools/samples/random_dot.h"
 
@@ -154,6 +157,11 @@ void addNames(const TempDir& folder, std::vector<HostileCase>& cases) {
   cases.push_back(refused("a name that does not exist", missing, LoadStatus::Unreadable, 0, 0,
                           "cannot open " + missing + ": No such file or directory"));
   cases.push_back(refused("/dev/null", "/dev/null", LoadStatus::Unsupported, 0, 0, kNotBmp));
+  // Opening a pipe that no one writes to must not wait for a writer: it reads as empty.
+  const std::string pipe = folder.path("a pipe.bmp");
+  if (mkfifo(pipe.c_str(), 0600) != 0) throw std::runtime_error("cannot make " + pipe);
+  cases.push_back(refused("a named pipe without a writer", pipe, LoadStatus::Unsupported, 0, 0,
+                          kNotBmp));
 
   // Spaces, Cyrillic, both quotes and a leading dash: none of it means anything to the reader
   // or to the command line, which takes no options but --help.
