@@ -9,15 +9,8 @@ namespace {
 
 using samples::BmpFields;
 using samples::Image;
+using samples::randomDotImage;
 
-Image dots(int32_t width, int32_t height, uint32_t seed) {
-  samples::RandomDotSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.seed = seed;
-  spec.squareSize = 0;
-  return samples::randomDotPair(spec).left;
-}
 
 std::vector<uint8_t> cutAt(std::vector<uint8_t> bytes, size_t length) {
   bytes.resize(length);
@@ -25,7 +18,7 @@ std::vector<uint8_t> cutAt(std::vector<uint8_t> bytes, size_t length) {
 }
 
 Seed refused(std::string name, const BmpFields& fields) {
-  return {std::move(name), samples::encodeBmp(dots(4, 3, 9), fields), false};
+  return {std::move(name), samples::encodeBmp(randomDotImage(4, 3, 9), fields), false};
 }
 
 }  // namespace
@@ -36,19 +29,21 @@ std::vector<Seed> seedCorpus() {
   for (int32_t width = 1; width <= 8; ++width) {
     for (int32_t height : {1, 3}) {
       out.push_back({"valid-" + std::to_string(width) + "x" + std::to_string(height),
-                     samples::encodeBmp(dots(width, height, width * 10 + height)), true});
+                     samples::encodeBmp(randomDotImage(width, height, width * 10 + height)), true});
     }
   }
-  out.push_back({"valid-13x5", samples::encodeBmp(dots(13, 5, 2)), true});
-  out.push_back({"valid-64x2", samples::encodeBmp(dots(64, 2, 3)), true});
-  out.push_back({"valid-2048x1", samples::encodeBmp(dots(2048, 1, 4)), true});
-  out.push_back({"valid-1x1536", samples::encodeBmp(dots(1, 1536, 5)), true});
+  out.push_back({"valid-13x5", samples::encodeBmp(randomDotImage(13, 5, 2)), true});
+  out.push_back({"valid-64x2", samples::encodeBmp(randomDotImage(64, 2, 3)), true});
+  out.push_back({"valid-2048x1", samples::encodeBmp(randomDotImage(2048, 1, 4)), true});
+  out.push_back({"valid-1x1536", samples::encodeBmp(randomDotImage(1, 1536, 5)), true});
   // 5 wide: 16-byte rows; the cut falls inside the third row's second pixel.
-  out.push_back({"cut-in-row", cutAt(samples::encodeBmp(dots(5, 4, 6)), 54 + 2 * 16 + 4), true});
+  out.push_back(
+      {"cut-in-row", cutAt(samples::encodeBmp(randomDotImage(5, 4, 6)), 54 + 2 * 16 + 4), true});
   // 3 wide: 9 sample bytes then 3 padding bytes; the cut falls inside the first row's padding.
-  out.push_back({"cut-in-padding", cutAt(samples::encodeBmp(dots(3, 2, 7)), 54 + 10), true});
-  out.push_back({"header-only", cutAt(samples::encodeBmp(dots(2, 2, 8)), 54), true});
-  out.push_back({"cut-in-header", cutAt(samples::encodeBmp(dots(2, 2, 8)), 30), false});
+  out.push_back(
+      {"cut-in-padding", cutAt(samples::encodeBmp(randomDotImage(3, 2, 7)), 54 + 10), true});
+  out.push_back({"header-only", cutAt(samples::encodeBmp(randomDotImage(2, 2, 8)), 54), true});
+  out.push_back({"cut-in-header", cutAt(samples::encodeBmp(randomDotImage(2, 2, 8)), 30), false});
 
   BmpFields topDown;
   topDown.overrideHeight = true;

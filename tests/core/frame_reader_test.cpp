@@ -10,16 +10,10 @@ namespace {
 
 using samples::BmpFields;
 using samples::Image;
+using samples::randomDotImage;
 using samples::Rgb;
 using testing::TempDir;
 
-Image randomImage(int32_t width, int32_t height, uint32_t seed = 7) {
-  Image image(width, height);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) image.at(x, y) = samples::randomDot(seed, 0, x, y);
-  }
-  return image;
-}
 
 PairPtr freshPair() {
   PairPtr pair = allocateZeroedPair();
@@ -50,7 +44,7 @@ TEST(FrameReader, ReadsRowsOfEveryPaddingRemainder) {
   const int32_t kWidths[] = {1, 2, 3, 4, 5, 6, 7, 8, 641, 2047};
   for (int32_t width : kWidths) {
     SCOPED_TRACE(width);
-    const Image image = randomImage(width, 37, static_cast<uint32_t>(width));
+    const Image image = randomDotImage(width, 37, static_cast<uint32_t>(width));
     PairPtr pair = freshPair();
 
     const FrameVerdict verdict = loadFrame(dir.writeBmp("f.bmp", image), *pair, Side::Right);
@@ -122,7 +116,7 @@ TEST(FrameReader, RefusesWidthOrHeightAboveTheLimitLeavingThePairAsItWas) {
     fields.heightField = c.height;
 
     const FrameVerdict verdict =
-        loadFrame(dir.writeBmp("f.bmp", randomImage(10, 10), fields), *pair, Side::Left);
+        loadFrame(dir.writeBmp("f.bmp", randomDotImage(10, 10), fields), *pair, Side::Left);
 
     EXPECT_EQ(c.status, verdict.status);
     EXPECT_EQ(c.reason, verdict.reason);
@@ -136,7 +130,7 @@ TEST(FrameReader, RefusesWidthOrHeightAboveTheLimitLeavingThePairAsItWas) {
 
 TEST(FrameReader, GivesMinusOneForEverySamplePastTheEndOfACutOffFile) {
   TempDir dir;
-  const Image image = randomImage(6, 3);  // rows of 18 sample bytes + 2 padding bytes
+  const Image image = randomDotImage(6, 3);  // rows of 18 sample bytes + 2 padding bytes
   std::vector<uint8_t> bytes = samples::encodeBmp(image);
   bytes.resize(54 + 20 + 7);  // the whole bottom row, then the first 7 bytes of the second
   PairPtr pair = freshPair();
@@ -164,8 +158,8 @@ TEST(FrameReader, RefusesANameThatCannotBeOpened) {
 
 TEST(FrameReader, WritesOnlyItsOwnSideAndSizeLeavingEarlierSamplesBeyondIt) {
   TempDir dir;
-  const Image large = randomImage(640, 480, 1);
-  const Image small = randomImage(320, 240, 2);
+  const Image large = randomDotImage(640, 480, 1);
+  const Image small = randomDotImage(320, 240, 2);
   PairPtr pair = freshPair();
 
   loadFrame(dir.writeBmp("large.bmp", large), *pair, Side::Left);
@@ -186,7 +180,7 @@ TEST(FrameReader, WritesOnlyItsOwnSideAndSizeLeavingEarlierSamplesBeyondIt) {
 TEST(FrameReader, JudgingReadsNothingIntoThePair) {
   TempDir dir;
   PairPtr pair = freshPair();
-  FrameFile file(dir.writeBmp("f.bmp", randomImage(16, 8)));
+  FrameFile file(dir.writeBmp("f.bmp", randomDotImage(16, 8)));
 
   const FrameVerdict verdict = file.judge(*pair);
 

@@ -86,7 +86,7 @@ TEST(ShiftTable, FindsTheShiftBetweenTheFrames) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    samples::RandomDotSpec layout{.width = 64, .height = 48, .seed = 3,
+    samples::RandomDotLayout layout{.width = 64, .height = 48, .seed = 3,
                                 .backgroundShiftX = c.shiftX, .backgroundShiftY = c.shiftY,
                                 .squareSize = 0};
     const samples::StereoImages images = samples::randomDotPair(layout);

@@ -16,7 +16,7 @@ using testing::TempDir;
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 samples::StereoImages dots(int32_t width, int32_t height) {
-  samples::RandomDotSpec pattern;
+  samples::RandomDotLayout pattern;
   pattern.width = width;
   pattern.height = height;
   pattern.squareSize = std::min(width, height) / 4;

@@ -114,7 +114,7 @@ TEST(Radius, ArrowKeysAndButtonsStepWithinTheLimits) {
 // A load does not rebuild the table, so a stale table shows whether a step rebuilt it.
 TEST(Radius, SteppingIntoTheLimitItStandsAtRebuildsNothing) {
   const testing::TempDir dir;
-  samples::RandomDotSpec pattern;
+  samples::RandomDotLayout pattern;
   pattern.width = 320;
   pattern.height = 240;
   const QString left = QString::fromStdString(dir.writeBmp("left.bmp", samples::randomDotPair(pattern).left));

@@ -15,6 +15,7 @@ namespace {
 
 using samples::BmpFields;
 using samples::Image;
+using samples::randomDotImage;
 
 constexpr int32_t kWidth = 4;   // the small frame most files are built from
 constexpr int32_t kHeight = 3;
@@ -23,14 +24,6 @@ constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 
 const std::string kNotBmp = "not a BMP file (it does not begin with \"BM\")";
 
-Image dots(int32_t width, int32_t height, uint32_t seed) {
-  samples::RandomDotSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.seed = seed;
-  spec.squareSize = 0;
-  return samples::randomDotPair(spec).left;
-}
 
 HostileCase refused(std::string name, std::string path, LoadStatus status, int32_t width,
                     int32_t height, std::string reason) {
@@ -47,7 +40,7 @@ HostileCase accepted(std::string name, std::string path, Image picture) {
 // A file that ends after `length` bytes of a valid header: the first two bytes decide whether it
 // is a BMP file at all, any shorter header is cut off.
 void addHeaderCuts(const TempDir& folder, std::vector<HostileCase>& cases) {
-  const std::vector<uint8_t> whole = samples::encodeBmp(dots(kWidth, kHeight, 1));
+  const std::vector<uint8_t> whole = samples::encodeBmp(randomDotImage(kWidth, kHeight, 1));
   for (size_t length = 0; length < 54; ++length) {
     const std::string name = "header cut at byte " + std::to_string(length);
     const std::string path = folder.write("cut-" + std::to_string(length) + ".bmp",
@@ -95,7 +88,8 @@ void addSizes(const TempDir& folder, std::vector<HostileCase>& cases) {
     fields.overrideHeight = true;
     fields.heightField = size.height;
     const std::string path =
-        folder.writeBmp("size-" + std::to_string(index++) + ".bmp", dots(kWidth, kHeight, 2), fields);
+        folder.writeBmp("size-" + std::to_string(index++) + ".bmp",
+                        randomDotImage(kWidth, kHeight, 2), fields);
     cases.push_back(refused(size.name, path, size.status, size.width, size.height, size.reason));
   }
 }
@@ -139,7 +133,8 @@ void addForms(const TempDir& folder, std::vector<HostileCase>& cases) {
   int index = 0;
   for (const Form& form : kForms) {
     const std::string path =
-        folder.writeBmp("form-" + std::to_string(index++) + ".bmp", dots(kWidth, kHeight, 3), form.fields);
+        folder.writeBmp("form-" + std::to_string(index++) + ".bmp",
+                        randomDotImage(kWidth, kHeight, 3), form.fields);
     // A file without the signature is refused before its size is read.
     cases.push_back(form.reason == nullptr
                         ? refused(form.name, path, LoadStatus::Unsupported, 0, 0, kNotBmp)
@@ -172,9 +167,9 @@ void addNames(const TempDir& folder, std::vector<HostileCase>& cases) {
     Image picture;
   };
   Frame frames[] = {
-      {"a name with spaces, Cyrillic, quotes and a leading dash", oddName, dots(5, 2, 4)},
-      {"1 x 1", "one.bmp", dots(1, 1, 5)},
-      {"2048 x 1536 exactly", "largest.bmp", dots(2048, 1536, 6)},
+      {"a name with spaces, Cyrillic, quotes and a leading dash", oddName, randomDotImage(5, 2, 4)},
+      {"1 x 1", "one.bmp", randomDotImage(1, 1, 5)},
+      {"2048 x 1536 exactly", "largest.bmp", randomDotImage(2048, 1536, 6)},
   };
   for (Frame& frame : frames) {
     // The top-right pixel is the last in the file and, for the largest frame, in the arrays.

@@ -30,11 +30,11 @@ std::string tableOf(const std::string& left, const std::string& right) {
 TEST(HostileFiles, TableToolExitsWithOneLineReasonForEveryRefusal) {
   const TempDir folder;
   const std::vector<HostileCase> cases = writeHostileFiles(folder);
-  samples::RandomDotSpec spec;
-  spec.width = 6;
-  spec.height = 4;
-  spec.squareSize = 0;
-  const std::string valid = folder.writeBmp("valid.bmp", samples::randomDotPair(spec).left);
+  samples::RandomDotLayout layout;
+  layout.width = 6;
+  layout.height = 4;
+  layout.squareSize = 0;
+  const std::string valid = folder.writeBmp("valid.bmp", samples::randomDotPair(layout).left);
 
   for (const HostileCase& hostile : cases) {
     for (const bool hostileLeft : {true, false}) {

@@ -10,6 +10,7 @@
 
 #include "core/frame_reader.h"
 #include "core/stereo_pair.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/temp_dir.h"
 #include "tools/samples/random_dot.h"
 
@@ -26,22 +27,7 @@ constexpr int32_t kSettledAfter = 10;
 constexpr int64_t kAllowedGrowth = 4 << 20;  // bytes: allocator noise, not one frame per load
 constexpr int64_t kResidentLimit = int64_t{200} << 20;  // bytes, with two 2048 x 1536 frames
 
-int64_t residentBytes() {
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  long total = 0;
-  long resident = 0;
-  const int read = statm == nullptr ? 0 : std::fscanf(statm, "%ld %ld", &total, &resident);
-  if (statm != nullptr) std::fclose(statm);
-  return read == 2 ? int64_t{resident} * sysconf(_SC_PAGESIZE) : -1;
-}
 
-samples::Image dots(int32_t width, int32_t height) {
-  samples::RandomDotSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.squareSize = 0;
-  return samples::randomDotPair(spec).left;
-}
 
 TEST(LoadMemory, TwoHundredLoadsOfAlternatingSidesAndSizesDoNotGrowResidentMemory) {
   const TempDir folder;
@@ -49,12 +35,12 @@ TEST(LoadMemory, TwoHundredLoadsOfAlternatingSidesAndSizesDoNotGrowResidentMemor
   // load both sides have been filled in full; the cut-off file also takes the path that stores
   // -1 past the end.
   std::vector<std::string> files = {
-      folder.writeBmp("largest.bmp", dots(2048, 1536)),
-      folder.writeBmp("vga.bmp", dots(640, 480)),
-      folder.writeBmp("odd.bmp", dots(1023, 767)),
-      folder.writeBmp("one.bmp", dots(1, 1)),
+      folder.writeBmp("largest.bmp", samples::randomDotImage(2048, 1536)),
+      folder.writeBmp("vga.bmp", samples::randomDotImage(640, 480)),
+      folder.writeBmp("odd.bmp", samples::randomDotImage(1023, 767)),
+      folder.writeBmp("one.bmp", samples::randomDotImage(1, 1)),
   };
-  std::vector<uint8_t> cut = samples::encodeBmp(dots(2047, 1535));
+  std::vector<uint8_t> cut = samples::encodeBmp(samples::randomDotImage(2047, 1535));
   cut.resize(cut.size() / 2);
   files.push_back(folder.write("cut.bmp", cut));
   PairPtr pair = allocateZeroedPair();

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "tests/gui/window_driver.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/temp_dir.h"
 #include "tools/samples/random_dot.h"
 
 namespace stereoprobe::gui {
 namespace {
+
+using stereoprobe::testing::residentBytes;
 
 constexpr int32_t kLoads = 200;
 constexpr int32_t kSettledAfter = 10;
@@ -22,22 +25,7 @@ constexpr int32_t kSettledAfter = 10;
 constexpr int64_t kAllowedGrowth = int64_t{8} << 20;
 constexpr int64_t kResidentLimit = int64_t{200} << 20;  // bytes, two 2048 x 1536 frames shown
 
-int64_t residentBytes() {
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  long total = 0;
-  long resident = 0;
-  const int read = statm == nullptr ? 0 : std::fscanf(statm, "%ld %ld", &total, &resident);
-  if (statm != nullptr) std::fclose(statm);
-  return read == 2 ? int64_t{resident} * sysconf(_SC_PAGESIZE) : -1;
-}
 
-samples::Image dots(int32_t width, int32_t height) {
-  samples::RandomDotSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.squareSize = 0;
-  return samples::randomDotPair(spec).left;
-}
 
 bool runningUnderAddressSanitizer() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -55,11 +43,11 @@ TEST(WindowMemory, TwoHundredLoadsThroughTheButtonsDoNotGrowResidentMemory) {
   // Each file goes into the left and then the right side, the largest first, so by the tenth
   // load both sides have shown the largest picture and filled their arrays in full.
   const std::vector<QString> files = {
-      QString::fromStdString(folder.writeBmp("largest.bmp", dots(2048, 1536))),
-      QString::fromStdString(folder.writeBmp("vga.bmp", dots(640, 480))),
-      QString::fromStdString(folder.writeBmp("odd.bmp", dots(1023, 767))),
-      QString::fromStdString(folder.writeBmp("one.bmp", dots(1, 1))),
-      QString::fromStdString(folder.writeBmp("almost.bmp", dots(2047, 1535))),
+      QString::fromStdString(folder.writeBmp("largest.bmp", samples::randomDotImage(2048, 1536))),
+      QString::fromStdString(folder.writeBmp("vga.bmp", samples::randomDotImage(640, 480))),
+      QString::fromStdString(folder.writeBmp("odd.bmp", samples::randomDotImage(1023, 767))),
+      QString::fromStdString(folder.writeBmp("one.bmp", samples::randomDotImage(1, 1))),
+      QString::fromStdString(folder.writeBmp("almost.bmp", samples::randomDotImage(2047, 1535))),
   };
   const auto form = showWindow();
   int64_t settled = 0;

@@ -31,7 +31,15 @@ Rgb randomDot(uint32_t seed, uint32_t layer, int64_t x, int64_t y) {
           static_cast<uint8_t>(key >> 16)};
 }
 
-StereoImages randomDotPair(const RandomDotSpec& layout) {
+Image randomDotImage(int32_t width, int32_t height, uint32_t seed) {
+  Image image(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) image.at(x, y) = randomDot(seed, kBackground, x, y);
+  }
+  return image;
+}
+
+StereoImages randomDotPair(const RandomDotLayout& layout) {
   StereoImages pair{Image(layout.width, layout.height), Image(layout.width, layout.height)};
   const Square inLeft{(layout.width - layout.squareSize) / 2, (layout.height - layout.squareSize) / 2,
                       layout.squareSize};

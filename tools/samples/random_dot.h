@@ -13,7 +13,7 @@ namespace stereoprobe::samples {
 // positive Y shifts move up. A camera to the right of the left one sees nearer things further
 // left, so the defaults give the square the larger leftward shift. Pixels whose source lies
 // outside the left frame (or under the square in it) get fresh dots.
-struct RandomDotSpec {
+struct RandomDotLayout {
   int32_t width = 640;
   int32_t height = 480;
   uint32_t seed = 1;
@@ -29,7 +29,10 @@ struct StereoImages {
 };
 
 // Deterministic: the same layout always gives the same pixels, on every machine.
-StereoImages randomDotPair(const RandomDotSpec& layout);
+StereoImages randomDotPair(const RandomDotLayout& layout);
+
+// One frame of independent random dots, without any shift: a fixture for readers and tables.
+Image randomDotImage(int32_t width, int32_t height, uint32_t seed = 1);
 
 // The colour of the random dot at (x, y) of one of the generator's layers.
 Rgb randomDot(uint32_t seed, uint32_t layer, int64_t x, int64_t y);

@@ -16,7 +16,7 @@ constexpr const char* kUsage =
     "moved by the background shift (default -1: one pixel left), except a square in the\n"
     "middle that moves by the square shift (default -3).\n";
 
-bool readOption(std::string_view name, const char* value, stereoprobe::samples::RandomDotSpec& layout) {
+bool readOption(std::string_view name, const char* value, stereoprobe::samples::RandomDotLayout& layout) {
   const auto number = stereoprobe::parseDecimal(value == nullptr ? "" : value);
   if (!number) return false;
   if (name == "--width" && *number >= 1) layout.width = *number;
@@ -33,7 +33,7 @@ bool readOption(std::string_view name, const char* value, stereoprobe::samples::
 
 int main(int argc, char** argv) {
   using namespace stereoprobe::samples;
-  RandomDotSpec layout;
+  RandomDotLayout layout;
   std::string paths[2];
   int pathCount = 0;
   for (int k = 1; k < argc; ++k) {
