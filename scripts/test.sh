@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds, and runs every test: the normal suite, the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and a bounded fuzzing run of the frame reader.
+# AddressSanitizer + UndefinedBehaviorSanitizer, and a bounded fuzzing run of the frame reader
+# and the comparison table. Any failure stops the script with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600
-if [ -x scripts/sanitize.sh ]; then scripts/sanitize.sh; fi
-if [ -x scripts/fuzz.sh ]; then scripts/fuzz.sh; fi
+
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600 \
+  2>&1 | tee "$logs/normal.log"
+scripts/sanitize.sh 2>&1 | tee "$logs/sanitized.log"
+scripts/fuzz.sh 2>&1 | tee "$logs/fuzz.log"
+
+# Both suites passed whole (a failure would have stopped the script): one line for both.
+ran=0
+for log in "$logs/normal.log" "$logs/sanitized.log"; do
+  count=$(grep -oE 'tests failed out of [0-9]+' "$log" | grep -oE '[0-9]+$' | tail -n 1)
+  ran=$((ran + ${count:-0}))
+done
+echo "all suites: ${ran} passed, 0 failed"
