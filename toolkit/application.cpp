@@ -10,7 +10,7 @@
 
 TApplication* Application = nullptr;
 
-TForm::TForm() : QWidget(nullptr) {}
+TForm::TForm() : TWidgetControl<QWidget>(nullptr) {}
 
 void TForm::SetColor(const QColor& color) {
   QPalette colours = palette();

@@ -8,7 +8,7 @@
 #include "toolkit/sysutils.h"
 
 // A top-level window. Its size is set as the client area; the frame is the window system's.
-class TForm : public QWidget, public TControl {
+class TForm : public TWidgetControl<QWidget> {
   Q_OBJECT
 
  public:
@@ -20,9 +20,6 @@ class TForm : public QWidget, public TControl {
   void SetFixedClientSize(int width, int height) { setFixedSize(width, height); }
   void SetColor(const QColor& color);
   void SetIcon(const QString& picturePath);
-
-  QWidget* Widget() override { return this; }
-  const QWidget* Widget() const override { return this; }
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {}
+TPageControl::TPageControl(QWidget* parent) : TWidgetControl<QTabWidget>(parent) {}
 
 TTabSheet::TTabSheet(QWidget* pageControl)
-    : QWidget(nullptr), FOwner(qobject_cast<TPageControl*>(pageControl)) {
+    : TWidgetControl<QWidget>(nullptr), FOwner(qobject_cast<TPageControl*>(pageControl)) {
   if (FOwner == nullptr) throw std::logic_error("a tab sheet belongs in a page control");
   FOwner->addTab(this, QString());
 }
@@ -16,4 +16,4 @@ void TTabSheet::SetCaption(const QString& caption) {
   FOwner->setTabText(FOwner->indexOf(this), caption);
 }
 
-TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) {}
+TGroupBox::TGroupBox(QWidget* parent) : TWidgetControl<QGroupBox>(parent) {}

@@ -7,18 +7,15 @@
 #include "toolkit/controls.h"
 
 // A page control with pages added by creating TTabSheets inside it.
-class TPageControl : public QTabWidget, public TControl {
+class TPageControl : public TWidgetControl<QTabWidget> {
   Q_OBJECT
 
  public:
   explicit TPageControl(QWidget* parent);
-
-  QWidget* Widget() override { return this; }
-  const QWidget* Widget() const override { return this; }
 };
 
 // A page of a page control; it fills the page control and its caption is the tab's text.
-class TTabSheet : public QWidget, public TControl {
+class TTabSheet : public TWidgetControl<QWidget> {
   Q_OBJECT
 
  public:
@@ -27,15 +24,12 @@ class TTabSheet : public QWidget, public TControl {
   QString Caption() const;
   void SetCaption(const QString& caption);
 
-  QWidget* Widget() override { return this; }
-  const QWidget* Widget() const override { return this; }
-
  private:
   TPageControl* FOwner;
 };
 
 // A framed box with a caption; its children are placed from its own top-left corner.
-class TGroupBox : public QGroupBox, public TControl {
+class TGroupBox : public TWidgetControl<QGroupBox> {
   Q_OBJECT
 
  public:
@@ -43,7 +37,4 @@ class TGroupBox : public QGroupBox, public TControl {
 
   QString Caption() const { return title(); }
   void SetCaption(const QString& caption) { setTitle(caption); }
-
-  QWidget* Widget() override { return this; }
-  const QWidget* Widget() const override { return this; }
 };

@@ -26,13 +26,13 @@ void TControl::PlacementChanged() {
   if (TScrollBox* box = TScrollBox::Holding(Widget())) box->Realign();
 }
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget* parent) : TWidgetControl<QLineEdit>(parent) {}
 
 void TEdit::SetText(const QString& text) {
   if (text != QLineEdit::text()) setText(text);
 }
 
-TButton::TButton(QWidget* parent) : QPushButton(parent) {
+TButton::TButton(QWidget* parent) : TWidgetControl<QPushButton>(parent) {
   connect(this, &QPushButton::clicked, this, [this] {
     Dispatch([this] {
       if (OnClick) OnClick(this);

@@ -42,9 +42,19 @@ class TControl : public TObject {
   void PlacementChanged();
 };
 
+// A control that is itself the Qt widget standing in for it.
+template <class QtWidget>
+class TWidgetControl : public QtWidget, public TControl {
+ public:
+  using QtWidget::QtWidget;
+
+  QWidget* Widget() override { return this; }
+  const QWidget* Widget() const override { return this; }
+};
+
 // A single-line edit box. Handlers only set and read its text; the user may not type into it
 // when it is read-only.
-class TEdit : public QLineEdit, public TControl {
+class TEdit : public TWidgetControl<QLineEdit> {
   Q_OBJECT
 
  public:
@@ -54,13 +64,10 @@ class TEdit : public QLineEdit, public TControl {
   // Setting the text already there changes nothing (and raises no change).
   void SetText(const QString& text);
   void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
-
-  QWidget* Widget() override { return this; }
-  const QWidget* Widget() const override { return this; }
 };
 
 // A push button; a click takes the focus, as a real button does.
-class TButton : public QPushButton, public TControl {
+class TButton : public TWidgetControl<QPushButton> {
   Q_OBJECT
 
  public:
@@ -70,9 +77,6 @@ class TButton : public QPushButton, public TControl {
   void SetCaption(const QString& caption) { setText(caption); }
 
   TNotifyEvent OnClick;
-
-  QWidget* Widget() override { return this; }
-  const QWidget* Widget() const override { return this; }
 };
 
 // A button with a picture and no caption; the glyph's bottom-left colour is transparent.

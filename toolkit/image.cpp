@@ -47,7 +47,7 @@ QPoint PixelOf(const QMouseEvent* event) {
 
 }  // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {
+TImage::TImage(QWidget* parent) : TWidgetControl<QWidget>(parent) {
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
 }

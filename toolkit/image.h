@@ -18,7 +18,7 @@ QImage TransparentCopy(const QImage& picture);
 // a button pressed on it is held; a click is a left press and release on the control. A shown
 // image takes every pointer event over its rectangle, transparent parts included, even without
 // handlers, so an image lying above another one hides the events from it.
-class TImage : public QWidget, public TControl {
+class TImage : public TWidgetControl<QWidget> {
   Q_OBJECT
 
  public:
@@ -32,9 +32,6 @@ class TImage : public QWidget, public TControl {
 
   TNotifyEvent OnClick;
   TMouseMoveEvent OnMouseMove;
-
-  QWidget* Widget() override { return this; }
-  const QWidget* Widget() const override { return this; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

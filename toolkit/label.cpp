@@ -32,7 +32,7 @@ int LayOutLine(const QString& line, const QFontMetrics& metrics, int tabStop, QP
 
 }  // namespace
 
-TLabel::TLabel(QWidget* parent) : QWidget(parent) {}
+TLabel::TLabel(QWidget* parent) : TWidgetControl<QWidget>(parent) {}
 
 void TLabel::SetCaption(const QString& caption) {
   if (caption == FCaption) return;

@@ -8,7 +8,7 @@
 // A caption drawn as a table would be typed: each tab moves on to the next standard tab stop
 // (every eight average character widths) and each CR LF starts a new line. A screen reader
 // reads the caption exactly as shown: it is the label's accessible name.
-class TLabel : public QWidget, public TControl {
+class TLabel : public TWidgetControl<QWidget> {
   Q_OBJECT
 
  public:
@@ -20,9 +20,6 @@ class TLabel : public QWidget, public TControl {
   void SetAutoSize(bool autoSize);
   // An opaque label fills its rectangle with this colour; the default label is transparent.
   void SetColor(const QColor& color);
-
-  QWidget* Widget() override { return this; }
-  const QWidget* Widget() const override { return this; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

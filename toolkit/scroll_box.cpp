@@ -4,7 +4,9 @@
 #include <algorithm>
 
 TScrollBox::TScrollBox(QWidget* parent)
-    : QAbstractScrollArea(parent), FHorz(horizontalScrollBar()), FVert(verticalScrollBar()) {
+    : TWidgetControl<QAbstractScrollArea>(parent),
+      FHorz(horizontalScrollBar()),
+      FVert(verticalScrollBar()) {
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   setFocusPolicy(Qt::NoFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -22,7 +22,7 @@ class TControlScrollBar {
 // every child by the change of position. The extent of the content on an axis is the farthest
 // right (bottom) edge of the shown children, counted from the unscrolled origin; a scroll bar
 // shows only while the content does not fit, and its range is extent - visible extent.
-class TScrollBox : public QAbstractScrollArea, public TControl {
+class TScrollBox : public TWidgetControl<QAbstractScrollArea> {
   Q_OBJECT
 
  public:
@@ -37,9 +37,6 @@ class TScrollBox : public QAbstractScrollArea, public TControl {
   void Realign();
   // The scroll box whose client area holds this widget, if any.
   static TScrollBox* Holding(QWidget* child);
-
-  QWidget* Widget() override { return this; }
-  const QWidget* Widget() const override { return this; }
   QWidget* ClientWidget() override { return viewport(); }
 
  protected:

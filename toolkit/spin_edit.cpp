@@ -24,7 +24,7 @@ QToolButton* MakeArrowButton(QWidget* parent, Qt::ArrowType arrow, const QString
 }  // namespace
 
 TCSpinEdit::TCSpinEdit(QWidget* parent)
-    : QLineEdit(parent),
+    : TWidgetControl<QLineEdit>(parent),
       FUpButton(MakeArrowButton(this, Qt::UpArrow, "increase")),
       FDownButton(MakeArrowButton(this, Qt::DownArrow, "decrease")) {
   setText(IntToStr(FMinValue));

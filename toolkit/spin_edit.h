@@ -12,7 +12,7 @@
 // - The buttons and the Up and Down keys step by Increment, limited to MinValue..MaxValue.
 // - Losing the focus brings a value outside MinValue..MaxValue to the nearer limit.
 // - Every change of the text raises OnChange once; setting the text already there raises nothing.
-class TCSpinEdit : public QLineEdit, public TControl {
+class TCSpinEdit : public TWidgetControl<QLineEdit> {
   Q_OBJECT
 
  public:
@@ -24,9 +24,6 @@ class TCSpinEdit : public QLineEdit, public TControl {
   void SetMaxValue(int value) { FMaxValue = value; }
 
   TNotifyEvent OnChange;
-
-  QWidget* Widget() override { return this; }
-  const QWidget* Widget() const override { return this; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
