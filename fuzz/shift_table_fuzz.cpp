@@ -11,6 +11,7 @@
 
 #include "core/shift_table.h"
 #include "core/stereo_pair.h"
+#include "tests/support/reference_table.h"
 
 namespace {
 
@@ -60,32 +61,6 @@ const TStereoPair& filledPair() {
   return *pair;
 }
 
-bool inside(int64_t index, int32_t size) { return index >= 0 && index < size; }
-
-// The cell as defined: over every window offset, 768 when either pixel lies outside the shared
-// size, else the sum of the three absolute differences. The radius is brought into 0..10 first.
-int32_t referenceCell(const TStereoPair& pair, const Input& in, int32_t i, int32_t n) {
-  const int32_t r = std::clamp(in.radius, kMinRadius, kMaxRadius);
-  int32_t sum = 0;
-  for (int64_t dy = -r; dy <= r; ++dy) {
-    for (int64_t dx = -r; dx <= r; ++dx) {
-      const int64_t xL = in.leftAim.x + dx - 1;
-      const int64_t yL = in.leftAim.y + dy - 1;
-      const int64_t xR = int64_t{in.rightAim.x} + i + dx - 1;
-      const int64_t yR = int64_t{in.rightAim.y} + n + dy - 1;
-      if (!inside(xL, pair.FrameWidth) || !inside(yL, pair.FrameHeight) ||
-          !inside(xR, pair.FrameWidth) || !inside(yR, pair.FrameHeight)) {
-        sum += kOutsideCost;
-        continue;
-      }
-      for (int c = 0; c < kChannels; ++c) {
-        sum += std::abs(pair.LeftPixels[xL][yL][c] - pair.RightPixels[xR][yR][c]);
-      }
-    }
-  }
-  return sum;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -102,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t column = 0; column < kTableSide; ++column) {
       const int32_t n = kShiftLimit - line;
       const int32_t i = column - kShiftLimit;
-      const int32_t expected = referenceCell(pair, in, i, n);
+      const int32_t expected = testing::referenceCell(
+          pair, in.leftAim, in.rightAim, std::clamp(in.radius, kMinRadius, kMaxRadius), i, n);
       if (table[line][column] != expected) {
         std::fprintf(stderr, "cell i=%d n=%d of %d x %d, aims (%d, %d) (%d, %d), radius %d: "
                      "expected %d, got %d\n", i, n, in.width, in.height, in.leftAim.x,

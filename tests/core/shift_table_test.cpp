@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/reference_table.h"
 #include "tools/samples/random_dot.h"
 
 namespace stereoprobe {
@@ -25,27 +26,6 @@ void fill(FrameSamples& samples, const samples::Image& image) {
   }
 }
 
-// The rule as stated, one pixel pair at a time, to check the column-run implementation against.
-int32_t referenceCell(const TStereoPair& pair, FramePoint left, FramePoint right, int32_t r,
-                      int32_t i, int32_t n) {
-  auto outside = [](int64_t index, int32_t size) { return index < 0 || index >= size; };
-  int32_t sum = 0;
-  for (int32_t dy = -r; dy <= r; ++dy) {
-    for (int32_t dx = -r; dx <= r; ++dx) {
-      const int64_t xL = int64_t{left.x} + dx - 1, yL = int64_t{left.y} + dy - 1;
-      const int64_t xR = int64_t{right.x} + i + dx - 1, yR = int64_t{right.y} + n + dy - 1;
-      if (outside(xL, pair.FrameWidth) || outside(yL, pair.FrameHeight) ||
-          outside(xR, pair.FrameWidth) || outside(yR, pair.FrameHeight)) {
-        sum += 768;
-        continue;
-      }
-      for (int c = 0; c < 3; ++c) {
-        sum += std::abs(pair.LeftPixels[xL][yL][c] - pair.RightPixels[xR][yR][c]);
-      }
-    }
-  }
-  return sum;
-}
 
 TEST(ShiftTable, TopLeftAimOnUniformFramesAtRadiusZero) {
   PairPtr pair = pairOfSize(320, 240);  // all samples 0: every inside pair costs 0
@@ -119,7 +99,7 @@ TEST(ShiftTable, EveryCellIsTheFullOutsideCostWhenAWindowLiesWhollyOutside) {
   };
   PairPtr pair = pairOfSize(320, 240);
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "left " << c.left.x << "," << c.left.y);
+    SCOPED_TRACE(::testing::Message() << "left " << c.left.x << "," << c.left.y);
     const ShiftTable table = compareNeighbourhoods(*pair, c.left, c.right, c.radius);
     for (const auto& line : table) {
       for (int32_t cell : line) EXPECT_EQ(c.cell, cell);
@@ -142,7 +122,7 @@ TEST(ShiftTable, MatchesThePixelByPixelRuleNearEdgesAndOnCutOffSamples) {
         const ShiftTable table = compareNeighbourhoods(*pair, left, right, radius);
         for (int line = 0; line < kTableSide; ++line) {
           for (int column = 0; column < kTableSide; ++column) {
-            ASSERT_EQ(referenceCell(*pair, left, right, radius, column - 3, 3 - line),
+            ASSERT_EQ(testing::referenceCell(*pair, left, right, radius, column - 3, 3 - line),
                       table[line][column])
                 << "left " << left.x << "," << left.y << " right " << right.x << ","
                 << right.y << " r " << radius << " line " << line << " column " << column;
