@@ -20,11 +20,36 @@ enum class LoadStatus {
   Unreadable,   // the name could not be opened or read
 };
 
+// Why a load was refused, for callers that phrase the refusal in their own words (the window
+// speaks Russian, the English `reason` is for the command line). The numbers a phrase needs are
+// the verdict's width and height and its `detail`, whose meaning each cause gives.
+enum class LoadCause {
+  None,           // accepted; detail 0
+  NotFound,       // no file of that name, or a folder on its way is missing; detail: errno
+  NoPermission,   // the file exists but may not be read; detail: errno
+  IsDirectory,    // the name is a folder; detail: errno
+  ReadError,      // any other failure of the system to open or read it; detail: errno
+  FileTooLarge,   // more bytes than any frame within the limits needs; detail: the limit in MiB
+  NotAPicture,    // no picture form the tool reads (not even a BMP); detail 0
+  CutOffHeader,   // a BMP that ends inside its 54-byte header; detail: the bytes it has
+  BadSize,        // width or height below 1 (a negative height marks a top-down BMP); detail 0
+  TooLarge,       // wider or higher than the limits; detail: the limit exceeded (the width's
+                  // when both are), so width > detail names the width, otherwise the height
+  BitsPerPixel,   // a BMP that is not 24-bit; detail: its bits per pixel
+  Compressed,     // a compressed BMP; detail: the compression method
+  ColourTable,    // a BMP with a colour table; detail: its entries
+  PixelOffset,    // a BMP whose pixel rows do not start at byte 54; detail: where they start
+  Damaged,        // a known picture form whose data cannot be decoded (cut off or corrupt); 0
+  CannotShow,     // samples readable but the picture cannot be decoded for display; detail 0
+};
+
 struct FrameVerdict {
   LoadStatus status = LoadStatus::Unreadable;
   int32_t width = 0;   // pixels, as the header gives it (0 when it was never read)
   int32_t height = 0;  // pixels, as the header gives it
   std::string reason;  // one line for the user; empty when accepted
+  LoadCause cause = LoadCause::None;
+  int32_t detail = 0;  // the number the cause names (see LoadCause)
 
   bool accepted() const { return status == LoadStatus::Accepted; }
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/frame_reader.h"
+#include "core/stereo_pair.h"
+
+namespace stereoprobe::io {
+
+// A whole file, read without blocking: a named pipe with no writer reads as empty instead of
+// waiting, a terminal or another device is read only up to the size cap. `failure` is an
+// accepted verdict when the bytes were read; otherwise it names the file and says why
+// (NotFound, NoPermission, IsDirectory, ReadError or FileTooLarge).
+struct FileBytes {
+  std::vector<uint8_t> bytes;  // the whole file; empty on failure
+  FrameVerdict failure;        // accepted() when the file was read
+};
+FileBytes readFileBytes(const std::string& path);
+
+// One frame decoded from a file's bytes, judged against the limits of a pair.
+//  - A 24-bit BMP with the 40-byte header, pixel rows at byte 54, a positive height and a size
+//    within the limits is the exact reader's: its samples are the file's bytes, -1 past the end
+//    of a cut-off file; `picture` is Qt's decoding of the same bytes, for display only.
+//  - Any other picture Qt reads gives both the samples and `picture` from one decoding.
+// The size is judged from the header before any pixel is decoded. A refusal's reason is one
+// English line that names `name`; `picture` is then null.
+struct DecodedFrame {
+  FrameVerdict verdict;
+  QImage picture;                // what the window shows; null unless accepted
+  bool fromExactReader = false;  // samples come from the bytes, not from `picture`
+};
+DecodedFrame decodeFrame(std::span<const uint8_t> bytes, const std::string& name,
+                         const TStereoPair& limits);
+
+// For an accepted decoding only (anything else is ignored): stores the size in the pair and
+// writes that side's samples at x < width, y < height; nothing else changes. `bytes` must be
+// the ones that were decoded.
+void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, TStereoPair& pair,
+                Side side);
+
+// The whole load of one side for the command-line tools: read, decode, store, with the
+// verdicts decodeFrame gives. A file the exact reader takes is not decoded for display, so it
+// is read even where Qt could not show it.
+FrameVerdict loadFrameFile(const std::string& path, TStereoPair& pair, Side side);
+
+// The name patterns of every picture type Qt can read here, for a file dialog's filter:
+// "*.bmp *.gif *.jpeg *.jpg *.png ..." (lower case, sorted, no duplicates).
+std::string pictureNamePatterns();
+
+}  // namespace stereoprobe::io
