@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/sample_view.h"
+#include "engine/snapshot.h"
+
+namespace stereoprobe::engine {
+
+// Frame coordinates as everywhere in the tool: X from 1 at the left, Y from 1 at the BOTTOM row.
+// Every per-pixel array below is row-major with the bottom row first: pixel (X, Y) lies at
+// (Y - 1) * width + (X - 1). That is also the order of the rows in a PFM file.
+//
+// The rule (issue 8), for the left pixel (x, y) and the integer disparity d:
+// - C(x, y, d) is the comparison table's centre cell for the left aim (x, y), the right aim
+//   (x - d, y) and the radius r: over the (2r+1)^2 window, |dB| + |dG| + |dR|, or 768 for a
+//   window pixel whose left or right position lies outside the frame.
+// - d* is the d with the smallest C, ties to the smallest d.
+// - Uniqueness P: no estimate when some d with |d - d*| > 1 has 100 C(d) < (100 + P) C(d*).
+// - Left-right check T: the right winner of the right pixel x' is the d with the smallest
+//   C(x' + d, y, d), ties to the smallest d (x' + d may lie outside the frame: C is defined
+//   there). The estimate stays when x - d* is inside the frame and
+//   |d* - rightWinner(x - d*)| <= T.
+// - Subpixel: where dmin < d* < dmax and c- - 2 c0 + c+ > 0, the estimate is
+//   d* + (c- - c+) / (2 (c- - 2 c0 + c+)), in double, stored as float; elsewhere d*.
+// - In this order: winner, uniqueness, left-right check, subpixel.
+
+inline constexpr int32_t kMaxAbsDisparity = 2047;  // |dmin|, |dmax| at most this
+inline constexpr int32_t kMaxDisparityCount = 1024;  // dmax - dmin + 1 at most this
+// An estimate that is missing (refused by a check, or never made). A PFM stores it as is.
+inline constexpr float kNoEstimate = std::numeric_limits<float>::infinity();
+
+struct MatchParams {
+  int32_t radius = 4;         // window of (2r+1)^2 pixels, r in 0..10
+  int32_t minDisparity = 0;   // dmin
+  int32_t maxDisparity = 63;  // dmax >= dmin
+  std::optional<int32_t> uniquenessPercent;  // P in 0..100; absent: no uniqueness test
+  std::optional<int32_t> leftRightTolerance;  // T >= 0 pixels; absent: no left-right check
+  bool subpixel = false;
+};
+
+// What the window and the tools may ask for besides the map.
+struct Extras {
+  bool winnerCosts = false;  // C(x, y, d*) per pixel
+  bool peakRatios = false;   // best cost outside d* +- 1 divided by C(d*) per pixel
+  bool rightWinners = false; // the right-referenced integer winner per right pixel
+};
+
+struct DisparityResult {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<float> disparity;       // per pixel; kNoEstimate where there is none
+  std::vector<int32_t> winnerCost;    // empty unless asked for; every pixel, refused or not
+  std::vector<float> peakRatio;       // empty unless asked for; every pixel, refused or not;
+                                      // +inf when C(d*) = 0 and the best rival is > 0, 1 when
+                                      // both are 0, NaN when no d lies outside d* +- 1
+  std::vector<int32_t> rightWinner;   // empty unless asked for; per right pixel X'
+};
+
+enum class EngineStatus { Done, Cancelled, InvalidParams };
+struct EngineError {
+  EngineStatus status = EngineStatus::InvalidParams;
+  std::string reason;  // one line a user can act on
+};
+
+using Outcome = std::variant<DisparityResult, EngineError>;
+
+// Called from the computing threads, serialised, with the fraction done in 0..1. It may set
+// the stop flag; the computation then ends soon after with Cancelled.
+using ProgressCallback = std::function<void(double fraction)>;
+
+// nullopt when the parameters are valid; otherwise one line saying what is wrong, e.g.
+// "radius 11 is outside 0..10".
+std::optional<std::string> paramsProblem(const MatchParams& params);
+
+// The map of the rule above over the whole snapshot. Invalid params give
+// EngineError{InvalidParams, paramsProblem(params)}; a stop request (checked at least every few
+// milliseconds of work) gives EngineError{Cancelled}. threads: 0 = every core. progress may be
+// empty; stop may be null. A 0 x 0 snapshot gives an empty result.
+Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params,
+                         const Extras& extras, const ProgressCallback& progress,
+                         const std::atomic<bool>* stop, int32_t threads = 0);
+
+}  // namespace stereoprobe::engine
