@@ -43,8 +43,14 @@ int32_t readUint16(const Header& header, size_t at) {
 
 std::string text(int32_t value) { return decimalText(value); }
 
-FrameVerdict refusal(LoadStatus status, int32_t width, int32_t height, std::string reason) {
-  return {status, width, height, std::move(reason)};
+FrameVerdict refusal(LoadStatus status, LoadCause cause, int32_t detail, int32_t width,
+                     int32_t height, std::string reason) {
+  return {status, width, height, std::move(reason), cause, detail};
+}
+
+FrameVerdict unsupported(LoadCause cause, int32_t detail, int32_t width, int32_t height,
+                         std::string reason) {
+  return refusal(LoadStatus::Unsupported, cause, detail, width, height, std::move(reason));
 }
 
 std::string sizeReason(const char* what, int32_t value) {
@@ -54,21 +60,46 @@ std::string sizeReason(const char* what, int32_t value) {
 }
 
 // The format fields that decide whether the rows at byte 54 really are the picture.
-std::string formatProblem(const Header& header) {
+FrameVerdict formatProblem(const Header& header, int32_t width, int32_t height) {
   const int32_t bitsPerPixel = readUint16(header, kBitsPerPixelField);
   if (bitsPerPixel != 24) {
-    return "unsupported: " + text(bitsPerPixel) + " bits per pixel (only 24-bit BMP files are read)";
+    return unsupported(LoadCause::BitsPerPixel, bitsPerPixel, width, height,
+                       "unsupported: " + text(bitsPerPixel) +
+                           " bits per pixel (only 24-bit BMP files are read)");
   }
   const int32_t compression = readInt32(header, kCompressionField);
-  if (compression != 0) return "unsupported: compressed BMP (method " + text(compression) + ")";
+  if (compression != 0) {
+    return unsupported(LoadCause::Compressed, compression, width, height,
+                       "unsupported: compressed BMP (method " + text(compression) + ")");
+  }
   const int32_t coloursUsed = readInt32(header, kColoursUsedField);
-  if (coloursUsed != 0) return "unsupported: colour table of " + text(coloursUsed) + " entries";
+  if (coloursUsed != 0) {
+    return unsupported(LoadCause::ColourTable, coloursUsed, width, height,
+                       "unsupported: colour table of " + text(coloursUsed) + " entries");
+  }
   const int32_t pixelOffset = readInt32(header, kPixelOffsetField);
   if (pixelOffset != kPixelDataOffset) {
-    return "unsupported: pixel data at byte " + text(pixelOffset) +
-           ", not 54 (save as a 24-bit BMP with the 40-byte header, e.g. BMP3)";
+    return unsupported(LoadCause::PixelOffset, pixelOffset, width, height,
+                       "unsupported: pixel data at byte " + text(pixelOffset) +
+                           ", not 54 (save as a 24-bit BMP with the 40-byte header, e.g. BMP3)");
   }
-  return {};
+  return {LoadStatus::Accepted, width, height, {}, LoadCause::None, 0};
+}
+
+// The cause a failed open or read gives the caller, from the system's error number.
+LoadCause systemCause(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return LoadCause::NotFound;
+    case EACCES:
+    case EPERM:
+      return LoadCause::NoPermission;
+    case EISDIR:
+      return LoadCause::IsDirectory;
+    default:
+      return LoadCause::ReadError;
+  }
 }
 
 // Writes `rows` file rows starting at frame row firstRow into the column-major samples. A full
@@ -135,41 +166,18 @@ FrameFile::~FrameFile() {
 
 FrameVerdict FrameFile::judge(const TStereoPair& pair) {
   if (m_stream == nullptr) {
-    return refusal(LoadStatus::Unreadable, 0, 0,
+    return refusal(LoadStatus::Unreadable, systemCause(m_openError), m_openError, 0, 0,
                    "cannot open " + m_path + ": " + std::strerror(m_openError));
   }
   Header header{};
   errno = 0;
   const size_t got = std::fread(header.data(), 1, header.size(), m_stream);
   if (std::ferror(m_stream)) {
-    return refusal(LoadStatus::Unreadable, 0, 0,
-                   "cannot read " + m_path + ": " + std::strerror(errno));
+    const int error = errno;
+    return refusal(LoadStatus::Unreadable, systemCause(error), error, 0, 0,
+                   "cannot read " + m_path + ": " + std::strerror(error));
   }
-  if (got < 2 || header[0] != 'B' || header[1] != 'M') {
-    return refusal(LoadStatus::Unsupported, 0, 0, "not a BMP file (it does not begin with \"BM\")");
-  }
-  if (got < header.size()) {
-    return refusal(LoadStatus::Unsupported, 0, 0,
-                   "cut off: the file ends at byte " + std::to_string(got) +
-                       ", inside the 54-byte BMP header");
-  }
-  const int32_t width = readInt32(header, kWidthField);
-  const int32_t height = readInt32(header, kHeightField);
-  if (width > pair.MaxFrameWidth) {
-    return refusal(LoadStatus::TooLarge, width, height,
-                   "too large: width " + text(width) + " above " + text(pair.MaxFrameWidth));
-  }
-  if (width < 1) return refusal(LoadStatus::Unsupported, width, height, sizeReason("width", width));
-  if (height > pair.MaxFrameHeight) {
-    return refusal(LoadStatus::TooLarge, width, height,
-                   "too large: height " + text(height) + " above " + text(pair.MaxFrameHeight));
-  }
-  if (height < 1) {
-    return refusal(LoadStatus::Unsupported, width, height, sizeReason("height", height));
-  }
-  std::string problem = formatProblem(header);
-  if (!problem.empty()) return refusal(LoadStatus::Unsupported, width, height, std::move(problem));
-  return {LoadStatus::Accepted, width, height, {}};
+  return judgeBmpHeader(std::span<const uint8_t>(header.data(), got), pair);
 }
 
 void FrameFile::readSamples(const FrameVerdict& accepted, TStereoPair& pair, Side side) {
@@ -192,6 +200,67 @@ void FrameFile::readSamples(const FrameVerdict& accepted, TStereoPair& pair, Sid
       transposeBand(band.data(), rowBytes, rows, width, samples, firstRow);
     } else {
       transposeCutOffBand(band.data(), got, rowBytes, rows, width, samples, firstRow);
+    }
+  }
+}
+
+FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const TStereoPair& pair) {
+  const size_t got = std::min(firstBytes.size(), size_t{kPixelDataOffset});
+  Header header{};
+  std::copy_n(firstBytes.begin(), got, header.begin());
+  if (got < 2 || header[0] != 'B' || header[1] != 'M') {
+    return unsupported(LoadCause::NotAPicture, 0, 0, 0,
+                       "not a BMP file (it does not begin with \"BM\")");
+  }
+  if (got < header.size()) {
+    return unsupported(LoadCause::CutOffHeader, static_cast<int32_t>(got), 0, 0,
+                       "cut off: the file ends at byte " + std::to_string(got) +
+                           ", inside the 54-byte BMP header");
+  }
+  const int32_t width = readInt32(header, kWidthField);
+  const int32_t height = readInt32(header, kHeightField);
+  if (width > pair.MaxFrameWidth) {
+    return refusal(LoadStatus::TooLarge, LoadCause::TooLarge, pair.MaxFrameWidth, width, height,
+                   "too large: width " + text(width) + " above " + text(pair.MaxFrameWidth));
+  }
+  if (width < 1) return unsupported(LoadCause::BadSize, 0, width, height, sizeReason("width", width));
+  if (height > pair.MaxFrameHeight) {
+    return refusal(LoadStatus::TooLarge, LoadCause::TooLarge, pair.MaxFrameHeight, width, height,
+                   "too large: height " + text(height) + " above " + text(pair.MaxFrameHeight));
+  }
+  if (height < 1) {
+    return unsupported(LoadCause::BadSize, 0, width, height, sizeReason("height", height));
+  }
+  return formatProblem(header, width, height);
+}
+
+void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
+                    TStereoPair& pair, Side side) {
+  if (!accepted.accepted()) return;
+  const int32_t width = accepted.width;
+  const int32_t height = accepted.height;
+  pair.FrameWidth = width;
+  pair.FrameHeight = height;
+  FrameSamples& samples = samplesOf(pair, side);
+
+  // The same bands as from a stream, read in place: only a band that ends exactly at the end of
+  // the bytes is copied, to give the last pixel's 4-byte load its spare byte.
+  const size_t rowBytes = size_t(3) * width + width % 4;
+  std::vector<unsigned char> lastBand;
+  for (int32_t firstRow = 0; firstRow < height; firstRow += kBandRows) {
+    const int32_t rows = std::min(kBandRows, height - firstRow);
+    const size_t wanted = rowBytes * rows;
+    const size_t start = kPixelDataOffset + rowBytes * firstRow;
+    const size_t got = file.size() > start ? std::min(file.size() - start, wanted) : 0;
+    const unsigned char* band = file.data() + std::min(start, file.size());
+    if (got == wanted && file.size() - start > wanted) {
+      transposeBand(band, rowBytes, rows, width, samples, firstRow);
+    } else if (got == wanted) {
+      lastBand.assign(band, band + got);
+      lastBand.push_back(0);
+      transposeBand(lastBand.data(), rowBytes, rows, width, samples, firstRow);
+    } else {
+      transposeCutOffBand(band, got, rowBytes, rows, width, samples, firstRow);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "core/stereo_pair.h"
@@ -77,6 +78,15 @@ class FrameFile {
   std::FILE* m_stream = nullptr;
   int m_openError = 0;
 };
+
+// The judgement of FrameFile::judge on the first bytes of a file held in memory (only the first
+// 54 are looked at; fewer mean a cut-off header). Reads nothing into the pair.
+FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const TStereoPair& pair);
+
+// FrameFile::readSamples on a whole file held in memory: the same samples, -1 for every one
+// past the end of `file`. For an accepted verdict of judgeBmpHeader on the same bytes only.
+void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
+                    TStereoPair& pair, Side side);
 
 // The whole load of one side without a picture: open, judge, then read the samples.
 FrameVerdict loadFrame(const std::string& path, TStereoPair& pair, Side side);
