@@ -3,4 +3,4 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 add_executable(stereoprobe_window_bench window_bench.cpp)
 target_link_libraries(stereoprobe_window_bench PRIVATE
-  stereoprobe_window stereoprobe_samples Qt6::Test benchmark::benchmark)
+  stereoprobe_window stereoprobe_automation stereoprobe_samples Qt6::Test benchmark::benchmark)

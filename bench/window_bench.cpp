@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -16,13 +15,13 @@
 
 #include "app/unit1.h"
 #include "toolkit/application.h"
+#include "tools/automation/modal_answer.h"
 #include "tools/samples/random_dot.h"
 
 namespace {
 
 using namespace stereoprobe;
 
-constexpr int kPollMilliseconds = 1;
 
 // Two 2048 x 1536 frames of a random-dot pair, written once per run into the temporary folder.
 const std::array<QString, 2>& largestPair() {
@@ -43,17 +42,7 @@ const std::array<QString, 2>& largestPair() {
 // event loop. Gives the nanoseconds from the press of OK to the picture painted.
 int64_t loadThroughDialog(TForm1& form, Side side, const QString& path) {
   QElapsedTimer sinceOk;
-  QTimer poll;
-  poll.setInterval(kPollMilliseconds);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible()) return;
-    poll.stop();
-    dialog->selectFile(path);
-    sinceOk.start();
-    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
-  });
-  poll.start();
+  const automation::FileChoice choice(path, [&sinceOk] { sinceOk.start(); });
   TButton* button = side == Side::Left ? form.Button1 : form.Button2;
   QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
                     button->mapTo(&form, button->rect().center()));

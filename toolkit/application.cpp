@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 
-#include "toolkit/image.h"
+#include "toolkit/picture.h"
 
 TApplication* Application = nullptr;
 
@@ -41,11 +41,17 @@ void TForm::closeEvent(QCloseEvent* event) {
   if (Application != nullptr && Application->MainForm() == this) QCoreApplication::quit();
 }
 
-TApplication::TApplication() { Application = this; }
+TApplication::TApplication() {
+  Application = this;
+  SetErrorReporter([this](const Exception& error) { ShowException(error); });
+}
 
 TApplication::~TApplication() {
   delete FMainForm;
-  if (Application == this) Application = nullptr;
+  if (Application == this) {
+    Application = nullptr;
+    SetErrorReporter({});
+  }
 }
 
 void TApplication::Initialize() {
@@ -70,14 +76,4 @@ void TApplication::ShowException(const Exception& error) {
   QWidget* owner = (FMainForm != nullptr && FMainForm->isVisible()) ? FMainForm : nullptr;
   QMessageBox box(QMessageBox::Critical, Title(), error.Message(), QMessageBox::Ok, owner);
   box.exec();
-}
-
-void Dispatch(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const Exception& error) {
-    Application->ShowException(error);
-  } catch (...) {
-    Application->ShowException(Exception(QString()));
-  }
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "toolkit/controls.h"
+#include "toolkit/dispatch.h"
 #include "toolkit/sysutils.h"
 
 // A top-level window. Its size is set as the client area; the frame is the window system's.
@@ -69,8 +70,3 @@ class TApplication : public TObject {
 };
 
 extern TApplication* Application;
-
-// Every handler runs inside this guard: an exception never crosses Qt's event loop. An
-// Exception is shown with its message, anything else as an Exception with an empty one; the
-// program goes on with whatever the handler changed before it threw.
-void Dispatch(const std::function<void()>& handler);

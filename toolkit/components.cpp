@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 
-#include "toolkit/application.h"
+#include "toolkit/dispatch.h"
 
 TTimer::TTimer(QObject* owner) : QObject(owner) {
   FTimer.setSingleShot(false);

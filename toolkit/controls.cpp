@@ -1,8 +1,7 @@
 #include "toolkit/controls.h"
 
-#include "toolkit/application.h"
-#include "toolkit/image.h"
-#include "toolkit/scroll_box.h"
+#include "toolkit/dispatch.h"
+#include "toolkit/picture.h"
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   Widget()->setGeometry(left, top, width, height);
@@ -23,7 +22,11 @@ void TControl::SetCursor(TCursor cursor) {
 }
 
 void TControl::PlacementChanged() {
-  if (TScrollBox* box = TScrollBox::Holding(Widget())) box->Realign();
+  QWidget* client = Widget()->parentWidget();
+  if (client == nullptr) return;
+  if (auto* container = dynamic_cast<TPlacementObserver*>(client->parentWidget())) {
+    container->ChildPlacementChanged(client);
+  }
 }
 
 TEdit::TEdit(QWidget* parent) : TWidgetControl<QLineEdit>(parent) {}

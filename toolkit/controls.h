@@ -8,6 +8,16 @@
 
 enum TCursor { crDefault, crCross, crHandPoint };
 
+// A container that places its children's client area itself (a scroll box sizes its scrolled
+// extent to them) is told whenever a child in that client area moves, resizes, shows or hides.
+class TPlacementObserver {
+ public:
+  virtual void ChildPlacementChanged(QWidget* clientArea) = 0;
+
+ protected:
+  ~TPlacementObserver() = default;
+};
+
 // What every control has: a place in its parent's client area, a size and a visibility flag.
 // Setting one takes effect at once; a scroll box holding the control recomputes its extent
 // right away, not later from Qt's (deferred) events.

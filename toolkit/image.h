@@ -4,11 +4,8 @@
 #include <QWidget>
 
 #include "toolkit/controls.h"
+#include "toolkit/picture.h"
 
-// A picture read from a file or a Qt resource; raises Exception when it cannot be read.
-QImage LoadPicture(const QString& path);
-// The picture with every pixel of its bottom-left pixel's colour made fully transparent.
-QImage TransparentCopy(const QImage& picture);
 
 // A picture control. Stretched pictures are drawn nearest-neighbour: the user studies single
 // pixels, so none may be blurred into its neighbours. It takes no focus, so a click on it

@@ -25,11 +25,8 @@ void TScrollBox::SetColor(const QColor& color) {
   viewport()->setAutoFillBackground(true);
 }
 
-TScrollBox* TScrollBox::Holding(QWidget* child) {
-  QWidget* client = child->parentWidget();
-  if (client == nullptr) return nullptr;
-  auto* box = qobject_cast<TScrollBox*>(client->parentWidget());
-  return (box != nullptr && box->viewport() == client) ? box : nullptr;
+void TScrollBox::ChildPlacementChanged(QWidget* clientArea) {
+  if (clientArea == viewport()) Realign();
 }
 
 QSize TScrollBox::ContentExtent() const {

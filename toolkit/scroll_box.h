@@ -22,7 +22,7 @@ class TControlScrollBar {
 // every child by the change of position. The extent of the content on an axis is the farthest
 // right (bottom) edge of the shown children, counted from the unscrolled origin; a scroll bar
 // shows only while the content does not fit, and its range is extent - visible extent.
-class TScrollBox : public TWidgetControl<QAbstractScrollArea> {
+class TScrollBox : public TWidgetControl<QAbstractScrollArea>, public TPlacementObserver {
   Q_OBJECT
 
  public:
@@ -35,8 +35,7 @@ class TScrollBox : public TWidgetControl<QAbstractScrollArea> {
   // Recomputes the extent and the scroll ranges (clamping the positions into them). Children
   // call it whenever they move, resize, show or hide.
   void Realign();
-  // The scroll box whose client area holds this widget, if any.
-  static TScrollBox* Holding(QWidget* child);
+  void ChildPlacementChanged(QWidget* clientArea) override;
   QWidget* ClientWidget() override { return viewport(); }
 
  protected:

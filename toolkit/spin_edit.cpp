@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/decimal.h"
-#include "toolkit/application.h"
+#include "toolkit/dispatch.h"
 
 namespace {
 

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
-#include <QPushButton>
 #include <QTest>
 
 #include "core/frame_reader.h"
@@ -14,7 +12,6 @@ namespace stereoprobe::gui {
 
 namespace {
 
-constexpr int kPollMilliseconds = 5;
 constexpr int kTwoBlinksMilliseconds = 2000;
 
 QWindow* windowOf(QWidget* control) { return control->window()->windowHandle(); }
@@ -56,40 +53,6 @@ void aimAt(TImage* image, QPoint at) {
 
 bool waitForSight(TImage* sight, bool shown) {
   return QTest::qWaitFor([&] { return sight->Visible() == shown; }, kTwoBlinksMilliseconds);
-}
-
-void ModalAnswer::listen(std::function<bool(QWidget*)> answer) {
-  m_poll.setInterval(kPollMilliseconds);
-  QObject::connect(&m_poll, &QTimer::timeout, [this, answer] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible() || !answer(modal)) return;
-    m_answered = true;
-    m_poll.stop();
-  });
-  m_poll.start();
-}
-
-ModalAnswer::~ModalAnswer() { m_poll.stop(); }
-
-FileChoice::FileChoice(const QString& path) {
-  listen([path](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (dialog == nullptr) return false;
-    dialog->selectFile(path);
-    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
-    return true;
-  });
-}
-
-ErrorBox::ErrorBox() {
-  listen([this](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    if (box == nullptr) return false;
-    m_text = box->text();
-    m_icon = box->icon();
-    box->button(QMessageBox::Ok)->click();
-    return true;
-  });
 }
 
 void loadThroughDialog(TForm1& form, Side side, const QString& path) {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QMessageBox>
 #include <QPoint>
 #include <QString>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "app/unit1.h"
 #include "core/stereo_pair.h"
 #include "core/view_geometry.h"
+#include "tools/automation/modal_answer.h"
 
 // Drives the real window the way a user does: pointer events go to the window and reach
 // whatever control lies under the pointer (a shown sight included), keys go to the focus,
@@ -32,41 +31,10 @@ void aimAt(TImage* image, QPoint at);
 // Waits for real timer ticks until the sight is shown (or hidden); false after two blinks.
 bool waitForSight(TImage* sight, bool shown);
 
-// Answers the first modal widget for which `answer` returns true, from inside its own event
-// loop; stops looking when destroyed.
-class ModalAnswer {
- public:
-  ModalAnswer(const ModalAnswer&) = delete;
-  ModalAnswer& operator=(const ModalAnswer&) = delete;
-  ~ModalAnswer();
-  bool answered() const { return m_answered; }
-
- protected:
-  ModalAnswer() = default;
-  void listen(std::function<bool(QWidget*)> answer);
-
- private:
-  QTimer m_poll;
-  bool m_answered = false;
-};
-
-// Chooses `path` in the next open-file dialog.
-class FileChoice : public ModalAnswer {
- public:
-  explicit FileChoice(const QString& path);
-};
-
-// Reads the next error box and presses its OK button.
-class ErrorBox : public ModalAnswer {
- public:
-  ErrorBox();
-  QString text() const { return m_text; }
-  QMessageBox::Icon icon() const { return m_icon; }
-
- private:
-  QString m_text;
-  QMessageBox::Icon m_icon = QMessageBox::NoIcon;
-};
+// Dialogs are answered the one way every driver of the window answers them.
+using automation::ErrorBox;
+using automation::ModalAnswer;
+using automation::FileChoice;
 
 // Presses the side's load button and chooses `path` in the dialog.
 void loadThroughDialog(TForm1& form, Side side, const QString& path);

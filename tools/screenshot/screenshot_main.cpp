@@ -3,18 +3,15 @@
 // frames with pointer events, sets the radius with the Up key, and saves the window as a PNG.
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <cstdio>
 
 #include "app/unit1.h"
+#include "tools/automation/modal_answer.h"
 
 namespace {
 
-constexpr int kPollMilliseconds = 5;
 constexpr int kTwoBlinksMilliseconds = 2000;
 // Inside the random-dot square that floats in front: the right frame shows it 3 pixels
 // further left, so the table's zero stands in its middle column.
@@ -33,24 +30,15 @@ void aim(TImage* image, QPoint at) {
   click(image, at);
 }
 
-// Presses the load button and, from inside the dialog's own loop, chooses the file. An error
-// box that the load shows instead is passed on to stderr and closed, so nothing waits forever.
+// Presses the load button and chooses the file in the dialog. An error box that the load shows
+// instead is passed on to stderr and closed, so nothing waits forever.
 void load(TButton* button, const QString& path) {
-  QTimer poll;
-  poll.setInterval(kPollMilliseconds);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      std::fprintf(stderr, "stereoprobe-screenshot: %s\n", qPrintable(box->text()));
-      box->close();
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      dialog->selectFile(path);
-      static_cast<QDialog*>(dialog)->accept();
-    }
-  });
-  poll.start();
+  const stereoprobe::automation::FileChoice choice(path);
+  const stereoprobe::automation::ErrorBox error;
   click(button, button->rect().center());
+  if (error.answered()) {
+    std::fprintf(stderr, "stereoprobe-screenshot: %s\n", qPrintable(error.text()));
+  }
 }
 
 }  // namespace
