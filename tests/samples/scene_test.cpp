@@ -1,0 +1,137 @@
+#include "tools/samples/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace stereoprobe::samples {
+namespace {
+
+float truthAt(const StereoScene& scene, int32_t x, int32_t y) {
+  return scene.groundTruth[size_t(y) * size_t(scene.left.width()) + size_t(x)];
+}
+
+// The box (0.6), the pole (0.8) and the disc (0.45) face the camera: at a largest disparity of
+// 80 their disparities are the whole numbers 48, 64 and 36, and without sensor noise each of
+// their known left pixels must find its own colour exactly d pixels to the left in the right
+// frame. A sign slip, an off-by-one or a wrong occlusion test shows here as a mismatch.
+TEST(StereoScene, KnownWholeDisparitiesPointAtTheSameColourInTheRightFrame) {
+  const StereoScene scene = stereoScene({.width = 640, .height = 480, .seed = 3, .noise = 0});
+  ASSERT_EQ(80, scene.maxDisparity);
+
+  int64_t checked = 0;
+  for (int32_t y = 0; y < scene.left.height(); ++y) {
+    for (int32_t x = 0; x < scene.left.width(); ++x) {
+      const float d = truthAt(scene, x, y);
+      if (!(d == 48 || d == 64 || d == 36)) continue;
+      ++checked;
+      const int32_t rightX = x - static_cast<int32_t>(d);
+      ASSERT_EQ(scene.left.at(x, y), scene.right.at(rightX, y)) << x << ", " << y << ", d " << d;
+    }
+  }
+  EXPECT_GT(checked, 20000);  // the three objects cover more than this at 640 x 480
+}
+
+TEST(StereoScene, TruthIsUnknownWhereTheRightCameraCannotSeeThePoint) {
+  const StereoScene scene = stereoScene({.width = 640, .height = 480, .seed = 3});
+  // Row 240 (v = 0.5) crosses the wall (9.6) and the box, whose left edge is column 51 (u from
+  // 0.08) at disparity 48: the wall from column 51 - 38.4 up to 50 lies behind the box in the
+  // right frame. Columns 0..9 of the wall match left of the right frame's edge.
+  struct Case {
+    int32_t x;
+    bool known;
+  } const kCases[] = {{0, false}, {9, false}, {10, true}, {12, true}, {13, false}, {50, false},
+                      {51, true}, {80, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.x);
+
+    const float d = truthAt(scene, c.x, 240);
+
+    EXPECT_EQ(c.known, std::isfinite(d)) << d;
+  }
+  EXPECT_EQ(48.0f, truthAt(scene, 51, 240));
+  EXPECT_EQ(static_cast<float>(80 * 0.12), truthAt(scene, 10, 240));
+}
+
+TEST(StereoScene, DisparitiesStayWithinTheLargestAndReachItsNearEnd) {
+  struct Case {
+    int32_t width;
+    int32_t height;
+    int32_t maxDisparity;
+  } const kCases[] = {{640, 480, 0}, {97, 61, 40}, {8, 8, 4}, {300, 200, 150}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+
+    const StereoScene scene = stereoScene({.width = c.width, .height = c.height,
+                                           .maxDisparity = c.maxDisparity});
+
+    ASSERT_EQ(size_t(c.width) * size_t(c.height), scene.groundTruth.size());
+    float largest = 0;
+    float smallest = float(scene.maxDisparity);
+    for (const float d : scene.groundTruth) {
+      if (!std::isfinite(d)) continue;
+      largest = std::max(largest, d);
+      smallest = std::min(smallest, d);
+    }
+    EXPECT_LE(largest, float(scene.maxDisparity));
+    // The ground's bottom row: 0.95 of the largest at the frame's edge, a little less at the
+    // row's centre, half a row up (at 8 x 8 that is 0.82).
+    EXPECT_GT(largest, 0.8f * float(scene.maxDisparity));
+    EXPECT_GT(smallest, 0.0f);
+  }
+}
+
+TEST(StereoScene, SensorNoiseMovesEachSampleByAtMostItsAmplitude) {
+  const StereoScene clean = stereoScene({.width = 64, .height = 48, .noise = 0});
+  const StereoScene noisy = stereoScene({.width = 64, .height = 48, .noise = 3});
+
+  int32_t changed = 0;
+  for (int32_t y = 0; y < 48; ++y) {
+    for (int32_t x = 0; x < 64; ++x) {
+      const Rgb a = clean.right.at(x, y);
+      const Rgb b = noisy.right.at(x, y);
+      for (const auto [p, q] : {std::pair{a.blue, b.blue}, {a.green, b.green}, {a.red, b.red}}) {
+        ASSERT_LE(std::abs(int32_t(p) - int32_t(q)), 3);
+        changed += p != q;
+      }
+    }
+  }
+  EXPECT_GT(changed, 64 * 48);
+  EXPECT_EQ(clean.groundTruth.size(), noisy.groundTruth.size());
+}
+
+TEST(StereoScene, SameLayoutSamePixelsAndAnotherSeedOthers) {
+  const StereoScene first = stereoScene({.width = 40, .height = 30, .seed = 5});
+  const StereoScene again = stereoScene({.width = 40, .height = 30, .seed = 5});
+  const StereoScene other = stereoScene({.width = 40, .height = 30, .seed = 6});
+
+  int32_t differing = 0;
+  for (int32_t y = 0; y < 30; ++y) {
+    for (int32_t x = 0; x < 40; ++x) {
+      ASSERT_EQ(first.left.at(x, y), again.left.at(x, y));
+      ASSERT_EQ(first.right.at(x, y), again.right.at(x, y));
+      differing += !(first.left.at(x, y) == other.left.at(x, y));
+    }
+  }
+  EXPECT_GT(differing, 40 * 30 / 2);
+}
+
+TEST(StereoScene, RefusesLayoutsOutsideItsLimits) {
+  const SceneLayout kRefused[] = {
+      {.width = 7, .height = 8},
+      {.width = 8, .height = 7},
+      {.width = 64, .height = 48, .maxDisparity = 33},
+      {.width = 64, .height = 48, .maxDisparity = -1},
+      {.width = 64, .height = 48, .noise = 65},
+  };
+  for (const SceneLayout& layout : kRefused) {
+    SCOPED_TRACE(std::to_string(layout.width) + " x " + std::to_string(layout.height));
+
+    EXPECT_THROW(stereoScene(layout), std::invalid_argument);
+  }
+}
+
+}  // namespace
+}  // namespace stereoprobe::samples
