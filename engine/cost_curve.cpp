@@ -6,6 +6,8 @@
 
 #include "engine/decision.h"
 #include "engine/disparity.h"
+#include "engine/row_sweeper.h"
+#include "engine/snapshot.h"
 
 namespace stereoprobe::engine {
 
@@ -91,22 +93,48 @@ CurveWinner winnerOf(std::span<const int32_t> curve, int32_t minDisparity) {
           detail::subpixelOf(winner, minDisparity, maxDisparity, minus, curve[best], plus)};
 }
 
-// TEMPORARY (replaced by the box-sum kernel later in this session): one curve per X.
+namespace {
+
+// Rows firstRow..lastRow (1-based, inside the frame) of a view, as a view of its own.
+SampleView rowsOf(const SampleView& view, int32_t width, int32_t firstRow, int32_t lastRow) {
+  return {view.samples.subspan(size_t(3) * (firstRow - 1)), width, lastRow - firstRow + 1,
+          view.columnStride};
+}
+
+}  // namespace
+
 CostSlice costSlice(const SampleView& left, const SampleView& right, int32_t y, int32_t radius,
                     int32_t minDisparity, int32_t maxDisparity) {
   CostSlice slice;
   if (!rangeIsValid(minDisparity, maxDisparity)) return slice;
   if (!viewIsConsistent(left) || !viewIsConsistent(right)) return slice;
-  slice.width = std::min(left.width, right.width);
+  const int32_t r = std::clamp(radius, 0, 10);
+  const int32_t width = std::min(left.width, right.width);
+  const int32_t height = std::min(left.height, right.height);
+  slice.width = width;
   slice.minDisparity = minDisparity;
   slice.count = maxDisparity - minDisparity + 1;
-  slice.cost.resize(size_t(slice.width) * slice.count);
-  slice.winner.resize(size_t(slice.width));
-  for (int32_t x = 1; x <= slice.width; ++x) {
-    const std::vector<int32_t> curve = costCurve(left, right, x, y, radius, minDisparity, maxDisparity);
-    for (int32_t i = 0; i < slice.count; ++i) slice.cost[size_t(i) * slice.width + x - 1] = curve[i];
-    slice.winner[x - 1] = winnerOf(curve, minDisparity).disparity;
+  if (width == 0) return slice;
+  if (height == 0) {  // every window pixel lies outside
+    slice.cost.assign(size_t(width) * slice.count, (2 * r + 1) * (2 * r + 1) * 768);
+    slice.winner.assign(size_t(width), minDisparity);
+    return slice;
   }
+
+  // Only the window's rows are copied; a Y far outside copies one row that is never read.
+  const int32_t firstRow = int32_t(std::clamp<int64_t>(int64_t{y} - r, 1, height));
+  const int32_t lastRow = int32_t(std::clamp<int64_t>(int64_t{y} + r, firstRow, height));
+  const StereoSnapshot rows = StereoSnapshot::take(rowsOf(left, width, firstRow, lastRow),
+                                                   rowsOf(right, width, firstRow, lastRow));
+  const int32_t sweptRow = int32_t(std::clamp<int64_t>(y, -20, int64_t{height} + 20));
+  detail::RowSweeper sweeper(rows, firstRow, height,
+                             {r, minDisparity, slice.count, false, false, false, true});
+  sweeper.startAt(sweptRow);
+  sweeper.sweep();
+
+  slice.cost = std::move(sweeper.sliceCosts());
+  slice.winner.resize(size_t(width));
+  for (int32_t x = 1; x <= width; ++x) slice.winner[size_t(x) - 1] = sweeper.winnerDisparity(x);
   return slice;
 }
 

@@ -1,87 +1,158 @@
-// TEMPORARY body (replaced by the box-sum kernel later in this session): the rule read pixel
-// by pixel from the snapshot, slow but plain, so that colleagues can compile and link.
 #include "engine/disparity.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "engine/decision.h"
+#include "engine/row_sweeper.h"
 
 namespace stereoprobe::engine {
 
 namespace {
 
-int32_t cost(const StereoSnapshot& s, int64_t x, int64_t y, int64_t d, int32_t r) {
-  const auto inside = [](int64_t v, int32_t size) { return v >= 1 && v <= size; };
-  int32_t sum = 0;
-  for (int64_t dy = -r; dy <= r; ++dy) {
-    for (int64_t dx = -r; dx <= r; ++dx) {
-      const int64_t xl = x + dx, xr = x - d + dx, yy = y + dy;
-      if (!inside(xl, s.width()) || !inside(xr, s.width()) || !inside(yy, s.height())) {
-        sum += 768;
-        continue;
-      }
-      for (int32_t c = 0; c < 3; ++c) {
-        sum += std::abs(s.row(StereoSnapshot::Frame::Left, c, int32_t(yy - 1))[xl - 1] -
-                        s.row(StereoSnapshot::Frame::Right, c, int32_t(yy - 1))[xr - 1]);
-      }
-    }
+// Shared by the threads of one computation.
+struct Job {
+  Job(const StereoSnapshot& frames, const MatchParams& params, const Extras& extras,
+      const ProgressCallback& progress, const std::atomic<bool>* stop, DisparityResult& result)
+      : frames(frames), params(params), extras(extras), progress(progress), stop(stop),
+        result(result) {}
+
+  const StereoSnapshot& frames;
+  const MatchParams& params;
+  const Extras& extras;
+  const ProgressCallback& progress;
+  const std::atomic<bool>* stop;
+  DisparityResult& result;
+  std::atomic<int32_t> rowsDone{0};
+  std::atomic<bool> cancelled{false};
+  std::mutex progressMutex;
+
+  bool stopRequested() {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) cancelled = true;
+    return cancelled.load(std::memory_order_relaxed);
   }
-  return sum;
+
+  // Serialised; a thread that finds another one reporting skips its report rather than wait.
+  void rowFinished() {
+    const int32_t done = rowsDone.fetch_add(1) + 1;
+    if (!progress) return;
+    std::unique_lock lock(progressMutex, std::try_to_lock);
+    if (lock.owns_lock()) progress(double(done) / frames.height());
+  }
+};
+
+detail::RowSweeper::Setup setupFor(const MatchParams& params, const Extras& extras) {
+  const bool uniqueness = params.uniquenessPercent.has_value();
+  return {params.radius,
+          params.minDisparity,
+          params.maxDisparity - params.minDisparity + 1,
+          params.leftRightTolerance.has_value() || extras.rightWinners,
+          uniqueness || extras.peakRatios,
+          params.subpixel,
+          false};
+}
+
+// The checks and the subpixel rule on one swept row, in the rule's order.
+void decideRow(Job& job, const detail::RowSweeper& sweeper, int32_t y) {
+  const MatchParams& params = job.params;
+  DisparityResult& result = job.result;
+  const int32_t width = sweeper.width();
+  const size_t rowStart = size_t(y - 1) * width;
+  for (int32_t x = 1; x <= width; ++x) {
+    const size_t at = rowStart + x - 1;
+    const int32_t winner = sweeper.winnerDisparity(x);
+    const int32_t best = sweeper.winnerCost(x);
+    if (job.extras.winnerCosts) result.winnerCost[at] = best;
+    if (job.extras.peakRatios) result.peakRatio[at] = detail::peakRatioOf(best, sweeper.rivalCost(x));
+    if (job.extras.rightWinners) result.rightWinner[at] = sweeper.rightWinner(x);
+
+    if (params.uniquenessPercent &&
+        !detail::isUnique(best, sweeper.rivalCost(x), *params.uniquenessPercent)) {
+      continue;
+    }
+    if (params.leftRightTolerance) {
+      const int64_t xr = int64_t{x} - winner;
+      if (xr < 1 || xr > width) continue;
+      const int64_t gap = std::abs(int64_t{winner} - sweeper.rightWinner(static_cast<int32_t>(xr)));
+      if (gap > *params.leftRightTolerance) continue;
+    }
+    const double value =
+        params.subpixel ? detail::subpixelOf(winner, params.minDisparity, params.maxDisparity,
+                                             sweeper.minusCost(x), best, sweeper.plusCost(x))
+                        : winner;
+    result.disparity[at] = static_cast<float>(value);
+  }
+}
+
+// Rows firstRow..lastRow: the column sums start once, then move up a row at a time.
+void runBand(Job& job, int32_t firstRow, int32_t lastRow) {
+  detail::RowSweeper sweeper(job.frames, 1, job.frames.height(), setupFor(job.params, job.extras));
+  for (int32_t y = firstRow; y <= lastRow; ++y) {
+    if (job.stopRequested()) return;
+    if (y == firstRow) {
+      sweeper.startAt(y);
+    } else {
+      sweeper.stepTo(y);
+    }
+    sweeper.sweep();
+    decideRow(job, sweeper, y);
+    job.rowFinished();
+  }
+}
+
+DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras) {
+  DisparityResult result;
+  result.width = width;
+  result.height = height;
+  const size_t pixels = size_t(width) * height;
+  result.disparity.assign(pixels, kNoEstimate);
+  if (extras.winnerCosts) result.winnerCost.assign(pixels, 0);
+  if (extras.peakRatios) result.peakRatio.assign(pixels, 0.0f);
+  if (extras.rightWinners) result.rightWinner.assign(pixels, 0);
+  return result;
 }
 
 }  // namespace
 
 Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params,
                          const Extras& extras, const ProgressCallback& progress,
-                         const std::atomic<bool>* stop, int32_t /*threads*/) {
-  if (auto problem = paramsProblem(params)) return EngineError{EngineStatus::InvalidParams, *problem};
-  const int32_t w = frames.width(), h = frames.height(), r = params.radius;
-  const int32_t dmin = params.minDisparity, dmax = params.maxDisparity;
-  DisparityResult result;
-  result.width = w;
-  result.height = h;
-  const size_t n = size_t(w) * h;
-  result.disparity.assign(n, kNoEstimate);
-  if (extras.winnerCosts) result.winnerCost.assign(n, 0);
-  if (extras.peakRatios) result.peakRatio.assign(n, 0);
-  if (extras.rightWinners) result.rightWinner.assign(n, 0);
-  for (int32_t y = 1; y <= h; ++y) {
-    if (stop != nullptr && stop->load()) return EngineError{EngineStatus::Cancelled, "cancelled"};
-    std::vector<int32_t> right(size_t(w) + 1);
-    for (int32_t xr = 1; xr <= w; ++xr) {
-      int32_t best = std::numeric_limits<int32_t>::max();
-      for (int32_t d = dmin; d <= dmax; ++d) {
-        const int32_t c = cost(frames, int64_t{xr} + d, y, d, r);
-        if (c < best) { best = c; right[xr] = d; }
-      }
-      if (extras.rightWinners) result.rightWinner[size_t(y - 1) * w + xr - 1] = right[xr];
-    }
-    for (int32_t x = 1; x <= w; ++x) {
-      std::vector<int32_t> curve;
-      for (int32_t d = dmin; d <= dmax; ++d) curve.push_back(cost(frames, x, y, d, r));
-      const int32_t bi = int32_t(std::min_element(curve.begin(), curve.end()) - curve.begin());
-      const int32_t winner = dmin + bi, best = curve[bi];
-      int32_t rival = detail::kNoRival;
-      for (int32_t i = 0; i < int32_t(curve.size()); ++i) {
-        if (std::abs(i - bi) > 1) rival = std::min(rival, curve[i]);
-      }
-      const size_t at = size_t(y - 1) * w + x - 1;
-      if (extras.winnerCosts) result.winnerCost[at] = best;
-      if (extras.peakRatios) result.peakRatio[at] = detail::peakRatioOf(best, rival);
-      if (params.uniquenessPercent && !detail::isUnique(best, rival, *params.uniquenessPercent)) continue;
-      if (params.leftRightTolerance) {
-        const int64_t xr = int64_t{x} - winner;
-        if (xr < 1 || xr > w || std::abs(winner - right[xr]) > *params.leftRightTolerance) continue;
-      }
-      double value = winner;
-      if (params.subpixel && bi > 0 && bi + 1 < int32_t(curve.size())) {
-        value = detail::subpixelOf(winner, dmin, dmax, curve[bi - 1], best, curve[bi + 1]);
-      }
-      result.disparity[at] = static_cast<float>(value);
-    }
-    if (progress) progress(double(y) / h);
+                         const std::atomic<bool>* stop, int32_t threads) {
+  if (auto problem = paramsProblem(params)) {
+    return EngineError{EngineStatus::InvalidParams, *problem};
   }
+  DisparityResult result = emptyResult(frames.width(), frames.height(), extras);
+  if (frames.width() == 0 || frames.height() == 0) return result;
+
+  const int32_t cores = std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+  const int32_t bandCount = std::clamp(threads > 0 ? threads : cores, 1, frames.height());
+  Job job(frames, params, extras, progress, stop, result);
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(bandCount));
+  std::vector<std::thread> workers;
+  for (int32_t band = 0; band < bandCount; ++band) {
+    const int32_t firstRow = 1 + int32_t(int64_t{frames.height()} * band / bandCount);
+    const int32_t lastRow = int32_t(int64_t{frames.height()} * (band + 1) / bandCount);
+    auto work = [&job, &failures, band, firstRow, lastRow] {
+      try {
+        runBand(job, firstRow, lastRow);
+      } catch (...) {
+        failures[size_t(band)] = std::current_exception();
+        job.cancelled = true;
+      }
+    };
+    if (band + 1 == bandCount) {
+      work();  // the calling thread takes the last band
+    } else {
+      workers.emplace_back(work);
+    }
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  if (job.cancelled) return EngineError{EngineStatus::Cancelled, "the computation was cancelled"};
   return result;
 }
 

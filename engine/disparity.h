@@ -42,8 +42,8 @@ struct MatchParams {
   int32_t radius = 4;         // window of (2r+1)^2 pixels, r in 0..10
   int32_t minDisparity = 0;   // dmin
   int32_t maxDisparity = 63;  // dmax >= dmin
-  std::optional<int32_t> uniquenessPercent;  // P in 0..100; absent: no uniqueness test
-  std::optional<int32_t> leftRightTolerance;  // T >= 0 pixels; absent: no left-right check
+  std::optional<int32_t> uniquenessPercent = std::nullopt;  // P in 0..100; absent: no uniqueness test
+  std::optional<int32_t> leftRightTolerance = std::nullopt;  // T >= 0 pixels; absent: no left-right check
   bool subpixel = false;
 };
 

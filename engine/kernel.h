@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The two inner loops of the box-sum matcher, compiled once per SIMD target by Highway and
+// chosen at run time (the scalar target is always compiled: no -march in the build). Plain
+// arguments only, so the driver (plain C++) and the tests stay free of Highway.
+//
+// Layout: the disparities of one column x' sit side by side, lane i for d = dmin + i, padded
+// to `lanes` (a multiple of every target's vector length for int16); pad lanes hold kPadColumn
+// and never win.
+namespace stereoprobe::engine::detail {
+
+inline constexpr int16_t kPadColumn = 16383;  // > 21 x 768: a pad lane's column sum beats no real one
+
+// Column sums V(x', d) = sum of the pixel costs e(x', y', d) over the 2r+1 window rows, int16
+// (at most 21 x 768 = 16,128). A column x' lies at columns + (x' - firstColumn) * lanes.
+struct ColumnSums {
+  int16_t* columns;
+  int32_t firstColumn;  // X of the first stored column (may be < 1: outside columns are constant)
+  int32_t lanes;        // stored lanes per column, >= count, a multiple of vectorLanes()
+};
+
+// One frame row of both frames for the update: left samples per channel at index X - 1; right
+// samples per channel REVERSED, right pixel X at rightReversed[c][width - X], so that the lanes
+// of one column read consecutive samples. The reversed rows must be readable (any value) from
+// index minDisparity to width + minDisparity + lanes - 2.
+struct RowPair {
+  const int16_t* left[3];
+  const int16_t* rightReversed[3];
+};
+
+// V(x', d) += e_enter(x', d) - e_leave(x', d) for every inside column x' in 1..width and every
+// lane whose d keeps x' - d inside 1..width (other lanes hold (2r+1) x 768 and do not change).
+// A null RowPair pointer means a row outside the frame (e = 768).
+void updateColumns(const ColumnSums& sums, int32_t width, int32_t minDisparity, int32_t count,
+                   const RowPair* enter, const RowPair* leave);
+
+// What the sweep gives per left pixel X in 1..width, at index X - 1.
+struct SweepOutput {
+  int32_t* winnerLane;  // d* - dmin
+  int32_t* winnerCost;  // C(d*)
+  int32_t* rivalCost;   // best C outside d* +- 1 (kNoRival when none); null: not computed
+  int32_t* minusCost;   // C(d* - 1), C(d* + 1) where they exist; null: not computed
+  int32_t* plusCost;
+  // Right-referenced winners: for every X in firstX..lastX and lane i, the right pixel
+  // X' = X - dmin - i is at index (lastX - X) + i of these arrays (length
+  // lastX - firstX + lanes); null: not tracked. Must start at rightInit.
+  int32_t* rightCost;
+  int32_t* rightLane;
+  // The slice readout: C(X, d) at slice[i * width + X - 1]; null: not written.
+  int32_t* slice;
+};
+
+// The running horizontal sum C(X, d) = sum of V(x', d) for x' in X-r..X+r, swept over
+// X = firstX..lastX (left pixels outside 1..width only feed the right winners).
+// `cost` is scratch of `lanes` int32.
+void sweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t count,
+              int32_t firstX, int32_t lastX, int32_t* cost, const SweepOutput& out);
+
+// Lanes of an int16 vector of the target chosen now: the stored lanes per column must be a
+// multiple of it.
+int32_t vectorLanes();
+
+// The targets compiled into the engine that this machine can run (Highway's bits), best first
+// order not guaranteed; tests pin each in turn with hwy::SetSupportedTargetsForTest.
+std::vector<int64_t> compiledTargets();
+
+}  // namespace stereoprobe::engine::detail

@@ -1,0 +1,99 @@
+#include "engine/row_sweeper.h"
+
+#include <algorithm>
+
+namespace stereoprobe::engine::detail {
+
+RowSweeper::RowSweeper(const StereoSnapshot& frames, int32_t firstRow, int32_t frameHeight,
+                       const Setup& setup)
+    : m_frames(frames), m_firstRow(firstRow), m_frameHeight(frameHeight), m_setup(setup),
+      m_width(frames.width()) {
+  const int32_t vector = vectorLanes();
+  m_lanes = (setup.count + vector - 1) / vector * vector;
+  const int32_t maxDisparity = setup.minDisparity + setup.count - 1;
+  m_firstX = setup.rightWinners ? std::min(1, 1 + setup.minDisparity) : 1;
+  m_lastX = setup.rightWinners ? std::max(m_width, m_width + maxDisparity) : m_width;
+  m_firstColumn = m_firstX - setup.radius - 1;
+  const int32_t columnCount = m_lastX + setup.radius - m_firstColumn + 1;
+
+  // Every row outside: each real lane sums 2r+1 pixels of 768. Pad lanes never win.
+  m_initialColumns.assign(size_t(columnCount) * m_lanes, kPadColumn);
+  const auto outsideColumn = static_cast<int16_t>((2 * setup.radius + 1) * 768);
+  for (int32_t column = 0; column < columnCount; ++column) {
+    std::fill_n(m_initialColumns.begin() + int64_t{column} * m_lanes, setup.count, outsideColumn);
+  }
+  m_columns = m_initialColumns;
+
+  // The three channels of a reversed right row lie one after another in one buffer.
+  m_pad = std::max(0, -setup.minDisparity);
+  m_channelSize = size_t(m_pad) + m_width + std::max(0, setup.minDisparity) + m_lanes;
+  for (int which = 0; which < 2; ++which) {
+    m_reversed[which].assign(m_channelSize * 3, 0);
+    for (int32_t c = 0; c < 3; ++c) {
+      m_rows[which].rightReversed[c] = reversedRow(which, c);
+    }
+  }
+
+  m_cost.assign(size_t(m_lanes), 0);
+  m_winnerLane.assign(size_t(m_width), 0);
+  m_winnerCost.assign(size_t(m_width), 0);
+  if (setup.rivals) m_rivalCost.assign(size_t(m_width), 0);
+  if (setup.neighbours) {
+    m_minusCost.assign(size_t(m_width), 0);
+    m_plusCost.assign(size_t(m_width), 0);
+  }
+  if (setup.rightWinners) {
+    m_rightCost.assign(size_t(m_lastX - m_firstX + m_lanes), 0);
+    m_rightLane.assign(m_rightCost.size(), 0);
+  }
+  if (setup.slice) m_slice.assign(size_t(m_width) * setup.count, 0);
+}
+
+const RowPair* RowSweeper::rowPair(int32_t y, int which) {
+  if (y < 1 || y > m_frameHeight) return nullptr;
+  const int32_t stored = y - m_firstRow;
+  RowPair& pair = m_rows[which];
+  for (int32_t c = 0; c < 3; ++c) {
+    pair.left[c] = m_frames.row(StereoSnapshot::Frame::Left, c, stored);
+    const int16_t* right = m_frames.row(StereoSnapshot::Frame::Right, c, stored);
+    std::reverse_copy(right, right + m_width, reversedRow(which, c));
+  }
+  return &pair;
+}
+
+void RowSweeper::startAt(int32_t y) {
+  m_columns = m_initialColumns;
+  const ColumnSums sums{m_columns.data(), m_firstColumn, m_lanes};
+  for (int32_t row = y - m_setup.radius; row <= y + m_setup.radius; ++row) {
+    updateColumns(sums, m_width, m_setup.minDisparity, m_setup.count, rowPair(row, 0), nullptr);
+  }
+}
+
+void RowSweeper::stepTo(int32_t y) {
+  const ColumnSums sums{m_columns.data(), m_firstColumn, m_lanes};
+  updateColumns(sums, m_width, m_setup.minDisparity, m_setup.count, rowPair(y + m_setup.radius, 0),
+                rowPair(y - m_setup.radius - 1, 1));
+}
+
+void RowSweeper::sweep() {
+  if (m_setup.rightWinners) {
+    std::fill(m_rightCost.begin(), m_rightCost.end(), (2 * m_setup.radius + 1) * kPadColumn);
+    std::fill(m_rightLane.begin(), m_rightLane.end(), 0);
+  }
+  const SweepOutput out{m_winnerLane.data(),
+                        m_winnerCost.data(),
+                        m_setup.rivals ? m_rivalCost.data() : nullptr,
+                        m_setup.neighbours ? m_minusCost.data() : nullptr,
+                        m_setup.neighbours ? m_plusCost.data() : nullptr,
+                        m_setup.rightWinners ? m_rightCost.data() : nullptr,
+                        m_setup.rightWinners ? m_rightLane.data() : nullptr,
+                        m_setup.slice ? m_slice.data() : nullptr};
+  const ColumnSums sums{m_columns.data(), m_firstColumn, m_lanes};
+  sweepRow(sums, m_setup.radius, m_width, m_setup.count, m_firstX, m_lastX, m_cost.data(), out);
+}
+
+int32_t RowSweeper::rightWinner(int32_t xr) const {
+  return m_setup.minDisparity + m_rightLane[size_t(m_lastX - xr - m_setup.minDisparity)];
+}
+
+}  // namespace stereoprobe::engine::detail
