@@ -87,19 +87,33 @@ void decideRow(Job& job, const detail::RowSweeper& sweeper, int32_t y) {
   }
 }
 
-// Rows firstRow..lastRow: the column sums start once, then move up a row at a time.
-void runBand(Job& job, int32_t firstRow, int32_t lastRow) {
+// The rows come in runs: each thread takes the next run until none is left, so a thread that
+// the system slows down does not hold the others up. A run's column sums start from nothing
+// (2r+1 row updates) and then move up a row at a time (2 updates a row); a few runs per thread
+// keep that start-up to a few percent.
+struct Runs {
+  int32_t height;
+  int32_t count;
+  std::atomic<int32_t> next{0};
+  int32_t firstRow(int32_t run) const { return 1 + int32_t(int64_t{height} * run / count); }
+};
+
+void runRows(Job& job, Runs& runs) {
   detail::RowSweeper sweeper(job.frames, 1, job.frames.height(), setupFor(job.params, job.extras));
-  for (int32_t y = firstRow; y <= lastRow; ++y) {
-    if (job.stopRequested()) return;
-    if (y == firstRow) {
-      sweeper.startAt(y);
-    } else {
-      sweeper.stepTo(y);
+  for (int32_t run = runs.next++; run < runs.count; run = runs.next++) {
+    const int32_t firstRow = runs.firstRow(run);
+    const int32_t lastRow = runs.firstRow(run + 1) - 1;
+    for (int32_t y = firstRow; y <= lastRow; ++y) {
+      if (job.stopRequested()) return;
+      if (y == firstRow) {
+        sweeper.startAt(y);
+      } else {
+        sweeper.stepTo(y);
+      }
+      sweeper.sweep();
+      decideRow(job, sweeper, y);
+      job.rowFinished();
     }
-    sweeper.sweep();
-    decideRow(job, sweeper, y);
-    job.rowFinished();
   }
 }
 
@@ -127,23 +141,23 @@ Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params
   if (frames.width() == 0 || frames.height() == 0) return result;
 
   const int32_t cores = std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
-  const int32_t bandCount = std::clamp(threads > 0 ? threads : cores, 1, frames.height());
+  const int32_t threadCount = std::clamp(threads > 0 ? threads : cores, 1, frames.height());
+  constexpr int32_t kRunsPerThread = 4;
+  Runs runs{frames.height(), std::min(frames.height(), threadCount * kRunsPerThread)};
   Job job(frames, params, extras, progress, stop, result);
-  std::vector<std::exception_ptr> failures(static_cast<size_t>(bandCount));
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(threadCount));
   std::vector<std::thread> workers;
-  for (int32_t band = 0; band < bandCount; ++band) {
-    const int32_t firstRow = 1 + int32_t(int64_t{frames.height()} * band / bandCount);
-    const int32_t lastRow = int32_t(int64_t{frames.height()} * (band + 1) / bandCount);
-    auto work = [&job, &failures, band, firstRow, lastRow] {
+  for (int32_t thread = 0; thread < threadCount; ++thread) {
+    auto work = [&job, &runs, &failures, thread] {
       try {
-        runBand(job, firstRow, lastRow);
+        runRows(job, runs);
       } catch (...) {
-        failures[size_t(band)] = std::current_exception();
+        failures[size_t(thread)] = std::current_exception();
         job.cancelled = true;
       }
     };
-    if (band + 1 == bandCount) {
-      work();  // the calling thread takes the last band
+    if (thread + 1 == threadCount) {
+      work();  // the calling thread works too
     } else {
       workers.emplace_back(work);
     }

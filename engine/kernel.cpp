@@ -17,26 +17,35 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-// e(x', d) for the lanes at `lane` of column x': |dB| + |dG| + |dR| (at most 768, int16).
+// The three samples of one left pixel, in every lane.
 template <class D16>
-HWY_INLINE hn::Vec<D16> pixelCosts(D16 d16, const RowPair* row, int32_t leftIndex,
-                                   int32_t rightIndex) {
-  if (row == nullptr) return hn::Set(d16, 768);
-  auto sum = hn::Zero(d16);
-  for (int c = 0; c < 3; ++c) {
-    const auto left = hn::Set(d16, row->left[c][leftIndex]);
-    const auto right = hn::LoadU(d16, row->rightReversed[c] + rightIndex);
-    sum = hn::Add(sum, hn::Abs(hn::Sub(left, right)));
-  }
-  return sum;
+struct LeftPixel {
+  hn::Vec<D16> channel[3];
+};
+
+template <class D16>
+HWY_INLINE LeftPixel<D16> BroadcastLeft(D16 d16, const RowPair& row, int32_t index) {
+  return {{hn::Set(d16, row.left[0][index]), hn::Set(d16, row.left[1][index]),
+           hn::Set(d16, row.left[2][index])}};
 }
 
-void UpdateColumns(const ColumnSums& sums, int32_t width, int32_t minDisparity, int32_t count,
-                   const RowPair* enter, const RowPair* leave) {
-  if (enter == nullptr && leave == nullptr) return;
+// e(x', d) for the lanes from rightIndex on: |dB| + |dG| + |dR| (at most 768: int16).
+template <class D16>
+HWY_INLINE hn::Vec<D16> PixelCosts(D16 d16, const LeftPixel<D16>& left, const RowPair& row,
+                                   int32_t rightIndex) {
+  auto sum = hn::Abs(hn::Sub(left.channel[0], hn::LoadU(d16, row.rightReversed[0] + rightIndex)));
+  sum = hn::Add(sum, hn::Abs(hn::Sub(left.channel[1], hn::LoadU(d16, row.rightReversed[1] + rightIndex))));
+  return hn::Add(sum, hn::Abs(hn::Sub(left.channel[2], hn::LoadU(d16, row.rightReversed[2] + rightIndex))));
+}
+
+// kEnter / kLeave: whether that row lies inside the frame; a row outside costs 768 a pixel.
+template <bool kEnter, bool kLeave>
+void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparity,
+                      int32_t count, const RowPair* enter, const RowPair* leave) {
   const hn::ScalableTag<int16_t> d16;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d16));
   const auto laneOffsets = hn::Iota(d16, 0);
+  const auto outside = hn::Set(d16, 768);
   for (int32_t x = 1; x <= width; ++x) {
     // Lanes whose right pixel x - d lies in 1..width: d in x - width .. x - 1.
     const int32_t firstLane = std::max(0, x - width - minDisparity);
@@ -46,15 +55,81 @@ void UpdateColumns(const ColumnSums& sums, int32_t width, int32_t minDisparity, 
     const int32_t rightBase = width - x + minDisparity;  // right pixel x - dmin - i at this + i
     const auto beforeFirst = hn::Set(d16, static_cast<int16_t>(firstLane - 1));
     const auto afterLast = hn::Set(d16, static_cast<int16_t>(lastLane + 1));
+    // Read before the loop: the column stores below could alias the rows for the compiler.
+    using Tag = hn::ScalableTag<int16_t>;
+    LeftPixel<Tag> entering{}, leaving{};
+    if (kEnter) entering = BroadcastLeft(d16, *enter, x - 1);
+    if (kLeave) leaving = BroadcastLeft(d16, *leave, x - 1);
     for (int32_t lane = firstLane - firstLane % n; lane <= lastLane; lane += n) {
-      const auto lanes = hn::Add(laneOffsets, hn::Set(d16, static_cast<int16_t>(lane)));
-      const auto valid = hn::And(hn::Gt(lanes, beforeFirst), hn::Lt(lanes, afterLast));
-      const auto change = hn::Sub(pixelCosts(d16, enter, x - 1, rightBase + lane),
-                                  pixelCosts(d16, leave, x - 1, rightBase + lane));
-      const auto updated = hn::Add(hn::LoadU(d16, column + lane), hn::IfThenElseZero(valid, change));
-      hn::StoreU(updated, d16, column + lane);
+      const auto added = kEnter ? PixelCosts(d16, entering, *enter, rightBase + lane) : outside;
+      const auto taken = kLeave ? PixelCosts(d16, leaving, *leave, rightBase + lane) : outside;
+      auto change = hn::Sub(added, taken);
+      if (lane < firstLane || lane + n - 1 > lastLane) {  // a vector at an end of the lanes
+        const auto lanesHere = hn::Add(laneOffsets, hn::Set(d16, static_cast<int16_t>(lane)));
+        change = hn::IfThenElseZero(
+            hn::And(hn::Gt(lanesHere, beforeFirst), hn::Lt(lanesHere, afterLast)), change);
+      }
+      hn::StoreU(hn::Add(hn::LoadU(d16, column + lane), change), d16, column + lane);
     }
   }
+}
+
+void UpdateColumns(const ColumnSums& sums, int32_t width, int32_t minDisparity, int32_t count,
+                   const RowPair* enter, const RowPair* leave) {
+  if (enter != nullptr && leave != nullptr) {
+    UpdateColumnsFor<true, true>(sums, width, minDisparity, count, enter, leave);
+  } else if (enter != nullptr) {
+    UpdateColumnsFor<true, false>(sums, width, minDisparity, count, enter, leave);
+  } else if (leave != nullptr) {
+    UpdateColumnsFor<false, true>(sums, width, minDisparity, count, enter, leave);
+  }
+}
+
+// One step of the sweep at left pixel x: C(x, d) = C(x - 1, d) + V(x + r, d) - V(x - r - 1, d)
+// for every lane, folded into the winner's key (when x is inside) and the right winners' keys.
+// A key is C << kLaneBits | lane: its minimum is the smallest cost and, among equal costs, the
+// smallest lane, in one Min.
+template <bool kWinner, bool kRight, class D32>
+HWY_INLINE int32_t StepColumn(D32 d32, const int16_t* entering, const int16_t* leaving,
+                              int32_t lanes, int32_t* cost, int32_t* rightKey) {
+  const hn::Rebind<int16_t, D32> d16;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
+  const auto laneOffsets = hn::Iota(d32, 0);
+  auto best = hn::Set(d32, std::numeric_limits<int32_t>::max());
+  for (int32_t lane = 0; lane < lanes; lane += n) {
+    const auto change = hn::Sub(hn::PromoteTo(d32, hn::LoadU(d16, entering + lane)),
+                                hn::PromoteTo(d32, hn::LoadU(d16, leaving + lane)));
+    const auto c = hn::Add(hn::LoadU(d32, cost + lane), change);
+    hn::StoreU(c, d32, cost + lane);
+    if (kWinner || kRight) {
+      const auto key = hn::Or(hn::ShiftLeft<kLaneBits>(c), hn::Add(laneOffsets, hn::Set(d32, lane)));
+      if (kWinner) best = hn::Min(best, key);
+      // Lane i is the right pixel x - dmin - i. Its keys hold the lane, so the smallest d
+      // wins among equal costs whatever the order of the calls.
+      if (kRight) hn::StoreU(hn::Min(key, hn::LoadU(d32, rightKey + lane)), d32, rightKey + lane);
+    }
+  }
+  return kWinner ? hn::GetLane(hn::MinOfLanes(d32, best)) : 0;
+}
+
+// The best cost outside lanes winner - 1 .. winner + 1 (pad lanes excluded too).
+template <class D32>
+HWY_INLINE int32_t RivalCost(D32 d32, const int32_t* cost, int32_t lanes, int32_t count,
+                             int32_t winner) {
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
+  const auto laneOffsets = hn::Iota(d32, 0);
+  const auto noRival = hn::Set(d32, kNoRival);
+  const auto belowNear = hn::Set(d32, winner - 2);
+  const auto aboveNear = hn::Set(d32, winner + 2);
+  const auto lastReal = hn::Set(d32, count - 1);
+  auto rival = noRival;
+  for (int32_t lane = 0; lane < lanes; lane += n) {
+    const auto laneIndex = hn::Add(laneOffsets, hn::Set(d32, lane));
+    const auto excluded = hn::Or(hn::And(hn::Gt(laneIndex, belowNear), hn::Lt(laneIndex, aboveNear)),
+                                 hn::Gt(laneIndex, lastReal));
+    rival = hn::Min(rival, hn::IfThenElse(excluded, noRival, hn::LoadU(d32, cost + lane)));
+  }
+  return hn::GetLane(hn::MinOfLanes(d32, rival));
 }
 
 void SweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t count,
@@ -66,9 +141,6 @@ void SweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t cou
   const auto columnAt = [&](int32_t x) {
     return sums.columns + int64_t{x - sums.firstColumn} * lanes;
   };
-  const auto laneOffsets = hn::Iota(d32, 0);
-  const auto noRival = hn::Set(d32, kNoRival);
-  const bool wantRival = out.rivalCost != nullptr;
 
   // C(firstX - 1, d), from which the sweep adds one column and drops one per step.
   for (int32_t lane = 0; lane < lanes; lane += n) {
@@ -79,63 +151,29 @@ void SweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t cou
     hn::StoreU(sum, d32, cost + lane);
   }
 
+  constexpr int32_t kLaneMask = (1 << kLaneBits) - 1;
   for (int32_t x = firstX; x <= lastX; ++x) {
     const int16_t* entering = columnAt(x + radius);
     const int16_t* leaving = columnAt(x - radius - 1);
-    const bool inside = x >= 1 && x <= width;
-    auto best = hn::Set(d32, std::numeric_limits<int32_t>::max());
-    auto bestLane = hn::Zero(d32);
-    int32_t* rightCost = out.rightCost != nullptr ? out.rightCost + (lastX - x) : nullptr;
-    int32_t* rightLane = out.rightCost != nullptr ? out.rightLane + (lastX - x) : nullptr;
-    for (int32_t lane = 0; lane < lanes; lane += n) {
-      const auto change = hn::Sub(hn::PromoteTo(d32, hn::LoadU(d16, entering + lane)),
-                                  hn::PromoteTo(d32, hn::LoadU(d16, leaving + lane)));
-      const auto c = hn::Add(hn::LoadU(d32, cost + lane), change);
-      hn::StoreU(c, d32, cost + lane);
-      const auto laneIndex = hn::Add(laneOffsets, hn::Set(d32, lane));
-      if (inside) {
-        const auto better = hn::Lt(c, best);
-        best = hn::IfThenElse(better, c, best);
-        bestLane = hn::IfThenElse(better, laneIndex, bestLane);
-      }
-      if (rightCost != nullptr) {
-        // Lane i is the right pixel x - dmin - i; x grows, so for one right pixel d grows
-        // from call to call and a strict "less" keeps the smallest d among equal costs.
-        const auto held = hn::LoadU(d32, rightCost + lane);
-        const auto better = hn::Lt(c, held);
-        hn::StoreU(hn::IfThenElse(better, c, held), d32, rightCost + lane);
-        hn::StoreU(hn::IfThenElse(better, laneIndex, hn::LoadU(d32, rightLane + lane)), d32,
-                   rightLane + lane);
-      }
+    int32_t* rightKey = out.rightKey != nullptr ? out.rightKey + (lastX - x) : nullptr;
+    if (x < 1 || x > width) {  // only the right winners need these left pixels
+      StepColumn<false, true>(d32, entering, leaving, lanes, cost, rightKey);
+      continue;
     }
-    if (out.slice != nullptr && inside) {
-      for (int32_t i = 0; i < count; ++i) out.slice[int64_t{i} * width + x - 1] = cost[i];
-    }
-    if (!inside) continue;
-
-    const auto lowest = hn::MinOfLanes(d32, best);
-    const auto firstLowest = hn::MinOfLanes(
-        d32, hn::IfThenElse(hn::Eq(best, lowest), bestLane, hn::Set(d32, lanes)));
-    const int32_t winner = hn::GetLane(firstLowest);
+    const int32_t key =
+        rightKey != nullptr ? StepColumn<true, true>(d32, entering, leaving, lanes, cost, rightKey)
+                            : StepColumn<true, false>(d32, entering, leaving, lanes, cost, nullptr);
+    const int32_t winner = key & kLaneMask;
     const int32_t at = x - 1;
     out.winnerLane[at] = winner;
-    out.winnerCost[at] = hn::GetLane(lowest);
-    if (wantRival) {
-      const auto belowNear = hn::Set(d32, winner - 2);
-      const auto aboveNear = hn::Set(d32, winner + 2);
-      const auto lastReal = hn::Set(d32, count - 1);
-      auto rival = noRival;
-      for (int32_t lane = 0; lane < lanes; lane += n) {
-        const auto laneIndex = hn::Add(laneOffsets, hn::Set(d32, lane));
-        const auto excluded = hn::Or(hn::And(hn::Gt(laneIndex, belowNear), hn::Lt(laneIndex, aboveNear)),
-                                     hn::Gt(laneIndex, lastReal));
-        rival = hn::Min(rival, hn::IfThenElse(excluded, noRival, hn::LoadU(d32, cost + lane)));
-      }
-      out.rivalCost[at] = hn::GetLane(hn::MinOfLanes(d32, rival));
-    }
+    out.winnerCost[at] = key >> kLaneBits;
+    if (out.rivalCost != nullptr) out.rivalCost[at] = RivalCost(d32, cost, lanes, count, winner);
     if (out.minusCost != nullptr) {
       out.minusCost[at] = winner > 0 ? cost[winner - 1] : 0;
       out.plusCost[at] = winner + 1 < count ? cost[winner + 1] : 0;
+    }
+    if (out.slice != nullptr) {
+      for (int32_t i = 0; i < count; ++i) out.slice[int64_t{i} * width + x - 1] = cost[i];
     }
   }
 }

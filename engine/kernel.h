@@ -13,6 +13,9 @@
 namespace stereoprobe::engine::detail {
 
 inline constexpr int16_t kPadColumn = 16383;  // > 21 x 768: a pad lane's column sum beats no real one
+// A lane index fits 10 bits (lanes <= 1024); a cost, even a pad lane's 21 x 16383, fits 19, so
+// cost << 10 | lane fits an int32 and orders by cost, then lane.
+inline constexpr int32_t kLaneBits = 10;
 
 // Column sums V(x', d) = sum of the pixel costs e(x', y', d) over the 2r+1 window rows, int16
 // (at most 21 x 768 = 16,128). A column x' lies at columns + (x' - firstColumn) * lanes.
@@ -44,11 +47,10 @@ struct SweepOutput {
   int32_t* rivalCost;   // best C outside d* +- 1 (kNoRival when none); null: not computed
   int32_t* minusCost;   // C(d* - 1), C(d* + 1) where they exist; null: not computed
   int32_t* plusCost;
-  // Right-referenced winners: for every X in firstX..lastX and lane i, the right pixel
-  // X' = X - dmin - i is at index (lastX - X) + i of these arrays (length
-  // lastX - firstX + lanes); null: not tracked. Must start at rightInit.
-  int32_t* rightCost;
-  int32_t* rightLane;
+  // Right-referenced winners as keys C << kLaneBits | lane: for every X in firstX..lastX and
+  // lane i, the right pixel X' = X - dmin - i is at index (lastX - X) + i (length
+  // lastX - firstX + lanes); null: not tracked. Must start above every key (INT32_MAX).
+  int32_t* rightKey;
   // The slice readout: C(X, d) at slice[i * width + X - 1]; null: not written.
   int32_t* slice;
 };

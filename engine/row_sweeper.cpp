@@ -1,6 +1,7 @@
 #include "engine/row_sweeper.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace stereoprobe::engine::detail {
 
@@ -43,8 +44,7 @@ RowSweeper::RowSweeper(const StereoSnapshot& frames, int32_t firstRow, int32_t f
     m_plusCost.assign(size_t(m_width), 0);
   }
   if (setup.rightWinners) {
-    m_rightCost.assign(size_t(m_lastX - m_firstX + m_lanes), 0);
-    m_rightLane.assign(m_rightCost.size(), 0);
+    m_rightKey.assign(size_t(m_lastX - m_firstX + m_lanes), 0);
   }
   if (setup.slice) m_slice.assign(size_t(m_width) * setup.count, 0);
 }
@@ -77,23 +77,22 @@ void RowSweeper::stepTo(int32_t y) {
 
 void RowSweeper::sweep() {
   if (m_setup.rightWinners) {
-    std::fill(m_rightCost.begin(), m_rightCost.end(), (2 * m_setup.radius + 1) * kPadColumn);
-    std::fill(m_rightLane.begin(), m_rightLane.end(), 0);
+    std::fill(m_rightKey.begin(), m_rightKey.end(), std::numeric_limits<int32_t>::max());
   }
   const SweepOutput out{m_winnerLane.data(),
                         m_winnerCost.data(),
                         m_setup.rivals ? m_rivalCost.data() : nullptr,
                         m_setup.neighbours ? m_minusCost.data() : nullptr,
                         m_setup.neighbours ? m_plusCost.data() : nullptr,
-                        m_setup.rightWinners ? m_rightCost.data() : nullptr,
-                        m_setup.rightWinners ? m_rightLane.data() : nullptr,
+                        m_setup.rightWinners ? m_rightKey.data() : nullptr,
                         m_setup.slice ? m_slice.data() : nullptr};
   const ColumnSums sums{m_columns.data(), m_firstColumn, m_lanes};
   sweepRow(sums, m_setup.radius, m_width, m_setup.count, m_firstX, m_lastX, m_cost.data(), out);
 }
 
 int32_t RowSweeper::rightWinner(int32_t xr) const {
-  return m_setup.minDisparity + m_rightLane[size_t(m_lastX - xr - m_setup.minDisparity)];
+  const int32_t key = m_rightKey[size_t(m_lastX - xr - m_setup.minDisparity)];
+  return m_setup.minDisparity + (key & ((1 << kLaneBits) - 1));
 }
 
 }  // namespace stereoprobe::engine::detail

@@ -70,7 +70,7 @@ class RowSweeper {
   RowPair m_rows[2];
   std::vector<int32_t> m_cost;
   std::vector<int32_t> m_winnerLane, m_winnerCost, m_rivalCost, m_minusCost, m_plusCost;
-  std::vector<int32_t> m_rightCost, m_rightLane;
+  std::vector<int32_t> m_rightKey;
   std::vector<int32_t> m_slice;
 };
 

@@ -1,0 +1,216 @@
+// The disparity engine on a generated 1282 x 1110 random-dot pair, 160 disparities, radius 4:
+// our colour map plain and with each option, on every core and on 1 and 2 threads, and, when
+// CMake found OpenCV, its StereoBM (grey, 9 x 9) and StereoSGBM (colour, 3-way) on the same
+// frames in the same run. Counters: ms_per_Mpd = milliseconds per million pixel-disparities;
+// bad1_% = percent of pixels with known disparity that have no estimate or one more than 1
+// away (the generator's layout gives the truth); density_% = percent with an estimate.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/stereo_pair.h"
+#include "engine/disparity.h"
+#include "engine/pair_view.h"
+#include "engine/snapshot.h"
+#include "tools/samples/random_dot.h"
+
+#ifdef STEREOPROBE_BENCH_OPENCV
+#include <opencv2/calib3d.hpp>
+#include <opencv2/core.hpp>
+#endif
+
+namespace {
+
+using namespace stereoprobe;
+
+constexpr int32_t kWidth = 1282;
+constexpr int32_t kHeight = 1110;
+constexpr int32_t kDisparities = 160;  // 0..159; OpenCV wants a multiple of 16
+constexpr int32_t kRadius = 4;         // 9 x 9, StereoBM's block
+// Larger shifts than the generator's defaults, so that the 160 disparities are searched for
+// something: the background lies at d = 24, the square in front of it at d = 71.
+constexpr samples::RandomDotLayout kLayout{.width = kWidth, .height = kHeight, .seed = 11,
+                                           .backgroundShiftX = -24, .backgroundShiftY = 0,
+                                           .squareShiftX = -71, .squareSize = 480};
+
+struct Scene {
+  samples::StereoImages images = samples::randomDotPair(kLayout);
+  PairPtr pair = allocateZeroedPair();
+  std::vector<float> truth;  // per pixel, bottom row first; NaN where unknown
+
+  Scene() {
+    initialisePair(*pair);
+    pair->FrameWidth = kWidth;
+    pair->FrameHeight = kHeight;
+    for (int32_t x = 0; x < kWidth; ++x) {
+      for (int32_t y = 0; y < kHeight; ++y) {
+        const samples::Rgb l = images.left.at(x, y);
+        const samples::Rgb r = images.right.at(x, y);
+        pair->LeftPixels[x][y] = {l.blue, l.green, l.red};
+        pair->RightPixels[x][y] = {r.blue, r.green, r.red};
+      }
+    }
+    truth = knownDisparities();
+  }
+
+  // The square's pixels move by its shift; a background pixel by the background's, unless its
+  // match lies outside the right frame or behind the square there (occluded: unknown).
+  static std::vector<float> knownDisparities() {
+    const int32_t size = kLayout.squareSize;
+    const int32_t left = (kWidth - size) / 2, bottom = (kHeight - size) / 2;
+    const int32_t rightLeft = left + kLayout.squareShiftX;
+    std::vector<float> truth(size_t(kWidth) * kHeight, NAN);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      const bool rowOfSquare = y >= bottom && y < bottom + size;
+      for (int32_t x = 0; x < kWidth; ++x) {
+        float& d = truth[size_t(y) * kWidth + x];
+        if (rowOfSquare && x >= left && x < left + size) {
+          d = float(-kLayout.squareShiftX);
+          continue;
+        }
+        const int32_t match = x + kLayout.backgroundShiftX;
+        const bool hidden = rowOfSquare && match >= rightLeft && match < rightLeft + size;
+        if (match >= 0 && !hidden) d = float(-kLayout.backgroundShiftX);
+      }
+    }
+    return truth;
+  }
+};
+
+const Scene& scene() {
+  static const Scene instance;
+  return instance;
+}
+
+struct Accuracy {
+  double bad1 = 0;     // percent of known pixels
+  double density = 0;  // percent of known pixels with an estimate
+};
+
+Accuracy accuracyOf(const std::vector<float>& map) {
+  const std::vector<float>& truth = scene().truth;
+  int64_t known = 0, bad = 0, estimated = 0;
+  for (size_t i = 0; i < truth.size(); ++i) {
+    if (std::isnan(truth[i])) continue;
+    ++known;
+    const bool has = std::isfinite(map[i]);
+    estimated += has;
+    bad += !has || std::fabs(map[i] - truth[i]) > 1.0f;
+  }
+  return {100.0 * double(bad) / double(known), 100.0 * double(estimated) / double(known)};
+}
+
+void setCounters(benchmark::State& state, const Accuracy& accuracy) {
+  const double megaPixelDisparities = double(kWidth) * kHeight * kDisparities / 1e6;
+  state.counters["ms_per_Mpd"] = benchmark::Counter(
+      megaPixelDisparities / 1e3, benchmark::Counter::kIsIterationInvariantRate |
+                                      benchmark::Counter::kInvert);
+  state.counters["bad1_%"] = accuracy.bad1;
+  state.counters["density_%"] = accuracy.density;
+}
+
+enum Options : int64_t { kPlain = 0, kUniqueness = 1, kLeftRight = 2, kSubpixel = 4 };
+
+// Arguments: the options (a sum of Options) and the threads (0: every core).
+void BM_OurColourMap(benchmark::State& state) {
+  const Scene& s = scene();
+  const engine::StereoSnapshot frames = engine::StereoSnapshot::take(
+      engine::sampleViewOf(*s.pair, Side::Left), engine::sampleViewOf(*s.pair, Side::Right));
+  const int64_t options = state.range(0);
+  engine::MatchParams params{.radius = kRadius, .minDisparity = 0, .maxDisparity = kDisparities - 1};
+  if (options & kUniqueness) params.uniquenessPercent = 10;
+  if (options & kLeftRight) params.leftRightTolerance = 1;
+  params.subpixel = (options & kSubpixel) != 0;
+  const auto threads = static_cast<int32_t>(state.range(1));
+  engine::Outcome outcome;
+  for (auto _ : state) {
+    outcome = engine::computeDisparity(frames, params, {}, {}, nullptr, threads);
+    benchmark::DoNotOptimize(outcome);
+  }
+  setCounters(state, accuracyOf(std::get<engine::DisparityResult>(outcome).disparity));
+}
+BENCHMARK(BM_OurColourMap)
+    ->ArgNames({"options", "threads"})
+    ->Args({kPlain, 0})
+    ->Args({kPlain, 1})
+    ->Args({kPlain, 2})
+    ->Args({kUniqueness, 0})
+    ->Args({kLeftRight, 0})
+    ->Args({kSubpixel, 0})
+    ->Args({kUniqueness | kLeftRight | kSubpixel, 0})
+    ->Args({kUniqueness | kLeftRight | kSubpixel, 1})
+    ->Args({kUniqueness | kLeftRight | kSubpixel, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+#ifdef STEREOPROBE_BENCH_OPENCV
+
+// OpenCV's rows run top first; our maps bottom first. Its disparities are fixed point x 16,
+// below minDisparity where it has none.
+cv::Mat matOf(const samples::Image& image) {
+  cv::Mat mat(image.height(), image.width(), CV_8UC3);
+  for (int32_t y = 0; y < image.height(); ++y) {
+    for (int32_t x = 0; x < image.width(); ++x) {
+      const samples::Rgb p = image.at(x, image.height() - 1 - y);
+      mat.at<cv::Vec3b>(y, x) = {p.blue, p.green, p.red};
+    }
+  }
+  return mat;
+}
+
+std::vector<float> mapOf(const cv::Mat& fixed) {
+  std::vector<float> map(size_t(kWidth) * kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const int16_t value = fixed.at<int16_t>(kHeight - 1 - y, x);
+      map[size_t(y) * kWidth + x] = value < 0 ? INFINITY : float(value) / 16.0f;
+    }
+  }
+  return map;
+}
+
+// Grey as ITU-R BT.601 weighs it (OpenCV's own BGR2GRAY weights), rounded.
+cv::Mat greyOf(const samples::Image& image) {
+  cv::Mat mat(image.height(), image.width(), CV_8UC1);
+  for (int32_t y = 0; y < image.height(); ++y) {
+    for (int32_t x = 0; x < image.width(); ++x) {
+      const samples::Rgb p = image.at(x, image.height() - 1 - y);
+      mat.at<uint8_t>(y, x) = uint8_t((299 * p.red + 587 * p.green + 114 * p.blue + 500) / 1000);
+    }
+  }
+  return mat;
+}
+
+void BM_OpenCvStereoBM(benchmark::State& state) {
+  const cv::Mat left = greyOf(scene().images.left), right = greyOf(scene().images.right);
+  cv::Mat disparity;
+  const cv::Ptr<cv::StereoBM> matcher = cv::StereoBM::create(kDisparities, 2 * kRadius + 1);
+  for (auto _ : state) {
+    matcher->compute(left, right, disparity);
+    benchmark::DoNotOptimize(disparity.data);
+  }
+  setCounters(state, accuracyOf(mapOf(disparity)));
+}
+BENCHMARK(BM_OpenCvStereoBM)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+void BM_OpenCvStereoSGBM(benchmark::State& state) {
+  const cv::Mat left = matOf(scene().images.left), right = matOf(scene().images.right);
+  const int block = 2 * kRadius + 1;
+  const cv::Ptr<cv::StereoSGBM> matcher = cv::StereoSGBM::create(
+      0, kDisparities, block, 8 * 3 * block * block, 32 * 3 * block * block, 0, 0, 0, 0, 0,
+      cv::StereoSGBM::MODE_SGBM_3WAY);
+  cv::Mat disparity;
+  for (auto _ : state) {
+    matcher->compute(left, right, disparity);
+    benchmark::DoNotOptimize(disparity.data);
+  }
+  setCounters(state, accuracyOf(mapOf(disparity)));
+}
+BENCHMARK(BM_OpenCvStereoSGBM)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+#endif  // STEREOPROBE_BENCH_OPENCV
+
+}  // namespace
