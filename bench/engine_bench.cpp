@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/stereo_pair.h"
+#include "engine/cost_curve.h"
 #include "engine/disparity.h"
 #include "engine/pair_view.h"
 #include "engine/snapshot.h"
@@ -145,6 +146,34 @@ BENCHMARK(BM_OurColourMap)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
+
+// One row of the slice readout at the largest width and range: 2048 X by 1024 disparities.
+// Arguments: the radius.
+void BM_CostSlice(benchmark::State& state) {
+  static const PairPtr pair = [] {
+    PairPtr p = allocateZeroedPair();
+    initialisePair(*p);
+    p->FrameWidth = kMaxFrameWidth;
+    p->FrameHeight = 64;
+    const samples::Image left = samples::randomDotImage(kMaxFrameWidth, 64, 3);
+    const samples::Image right = samples::randomDotImage(kMaxFrameWidth, 64, 4);
+    for (int32_t x = 0; x < kMaxFrameWidth; ++x) {
+      for (int32_t y = 0; y < 64; ++y) {
+        p->LeftPixels[x][y] = {left.at(x, y).blue, left.at(x, y).green, left.at(x, y).red};
+        p->RightPixels[x][y] = {right.at(x, y).blue, right.at(x, y).green, right.at(x, y).red};
+      }
+    }
+    return p;
+  }();
+  const auto radius = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    engine::CostSlice slice = engine::costSlice(engine::sampleViewOf(*pair, Side::Left),
+                                                engine::sampleViewOf(*pair, Side::Right), 32,
+                                                radius, -512, 511);
+    benchmark::DoNotOptimize(slice.cost.data());
+  }
+}
+BENCHMARK(BM_CostSlice)->ArgName("radius")->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
 
 #ifdef STEREOPROBE_BENCH_OPENCV
 

@@ -132,6 +132,20 @@ HWY_INLINE int32_t RivalCost(D32 d32, const int32_t* cost, int32_t lanes, int32_
   return hn::GetLane(hn::MinOfLanes(d32, rival));
 }
 
+// Keeps pixel x's costs in the stage; after every kSliceTile pixels (and the last) writes
+// them out disparity by disparity.
+inline void StageForSlice(const int32_t* cost, int32_t count, int32_t width, int32_t x,
+                          const SweepOutput& out) {
+  const int32_t slot = (x - 1) % kSliceTile;
+  std::copy_n(cost, count, out.stage + int64_t{slot} * count);
+  if (slot + 1 < kSliceTile && x < width) return;
+  const int32_t firstX = x - slot;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t* row = out.slice + int64_t{i} * width + (firstX - 1);
+    for (int32_t k = 0; k <= slot; ++k) row[k] = out.stage[int64_t{k} * count + i];
+  }
+}
+
 void SweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t count,
               int32_t firstX, int32_t lastX, int32_t* cost, const SweepOutput& out) {
   const hn::ScalableTag<int32_t> d32;
@@ -172,9 +186,7 @@ void SweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t cou
       out.minusCost[at] = winner > 0 ? cost[winner - 1] : 0;
       out.plusCost[at] = winner + 1 < count ? cost[winner + 1] : 0;
     }
-    if (out.slice != nullptr) {
-      for (int32_t i = 0; i < count; ++i) out.slice[int64_t{i} * width + x - 1] = cost[i];
-    }
+    if (out.slice != nullptr) StageForSlice(cost, count, width, x, out);
   }
 }
 

@@ -51,9 +51,14 @@ struct SweepOutput {
   // lane i, the right pixel X' = X - dmin - i is at index (lastX - X) + i (length
   // lastX - firstX + lanes); null: not tracked. Must start above every key (INT32_MAX).
   int32_t* rightKey;
-  // The slice readout: C(X, d) at slice[i * width + X - 1]; null: not written.
+  // The slice readout: C(X, dmin + i) at slice[i * width + X - 1]; null: not written. Written
+  // through `stage` (kSliceTile x count int32), a tile of pixels at a time, so that each write
+  // fills a cache line (one pixel at a time, 2048 x 1024 misses on every write).
   int32_t* slice;
+  int32_t* stage;
 };
+
+inline constexpr int32_t kSliceTile = 16;
 
 // The running horizontal sum C(X, d) = sum of V(x', d) for x' in X-r..X+r, swept over
 // X = firstX..lastX (left pixels outside 1..width only feed the right winners).

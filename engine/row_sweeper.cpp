@@ -17,13 +17,7 @@ RowSweeper::RowSweeper(const StereoSnapshot& frames, int32_t firstRow, int32_t f
   m_firstColumn = m_firstX - setup.radius - 1;
   const int32_t columnCount = m_lastX + setup.radius - m_firstColumn + 1;
 
-  // Every row outside: each real lane sums 2r+1 pixels of 768. Pad lanes never win.
-  m_initialColumns.assign(size_t(columnCount) * m_lanes, kPadColumn);
-  const auto outsideColumn = static_cast<int16_t>((2 * setup.radius + 1) * 768);
-  for (int32_t column = 0; column < columnCount; ++column) {
-    std::fill_n(m_initialColumns.begin() + int64_t{column} * m_lanes, setup.count, outsideColumn);
-  }
-  m_columns = m_initialColumns;
+  m_columns.resize(size_t(columnCount) * m_lanes);
 
   // The three channels of a reversed right row lie one after another in one buffer.
   m_pad = std::max(0, -setup.minDisparity);
@@ -46,7 +40,10 @@ RowSweeper::RowSweeper(const StereoSnapshot& frames, int32_t firstRow, int32_t f
   if (setup.rightWinners) {
     m_rightKey.assign(size_t(m_lastX - m_firstX + m_lanes), 0);
   }
-  if (setup.slice) m_slice.assign(size_t(m_width) * setup.count, 0);
+  if (setup.slice) {
+    m_stage.assign(size_t(kSliceTile) * setup.count, 0);
+    m_slice.assign(size_t(m_width) * setup.count, 0);
+  }
 }
 
 const RowPair* RowSweeper::rowPair(int32_t y, int which) {
@@ -62,7 +59,12 @@ const RowPair* RowSweeper::rowPair(int32_t y, int which) {
 }
 
 void RowSweeper::startAt(int32_t y) {
-  m_columns = m_initialColumns;
+  // Every row outside: each real lane sums 2r+1 pixels of 768. Pad lanes never win.
+  const auto outsideColumn = static_cast<int16_t>((2 * m_setup.radius + 1) * 768);
+  for (auto column = m_columns.begin(); column != m_columns.end(); column += m_lanes) {
+    std::fill_n(column, m_setup.count, outsideColumn);
+    std::fill(column + m_setup.count, column + m_lanes, kPadColumn);
+  }
   const ColumnSums sums{m_columns.data(), m_firstColumn, m_lanes};
   for (int32_t row = y - m_setup.radius; row <= y + m_setup.radius; ++row) {
     updateColumns(sums, m_width, m_setup.minDisparity, m_setup.count, rowPair(row, 0), nullptr);
@@ -85,7 +87,8 @@ void RowSweeper::sweep() {
                         m_setup.neighbours ? m_minusCost.data() : nullptr,
                         m_setup.neighbours ? m_plusCost.data() : nullptr,
                         m_setup.rightWinners ? m_rightKey.data() : nullptr,
-                        m_setup.slice ? m_slice.data() : nullptr};
+                        m_setup.slice ? m_slice.data() : nullptr,
+                        m_setup.slice ? m_stage.data() : nullptr};
   const ColumnSums sums{m_columns.data(), m_firstColumn, m_lanes};
   sweepRow(sums, m_setup.radius, m_width, m_setup.count, m_firstX, m_lastX, m_cost.data(), out);
 }

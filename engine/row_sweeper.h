@@ -62,7 +62,6 @@ class RowSweeper {
   int32_t m_firstX;          // the sweep's left pixels
   int32_t m_lastX;
   int32_t m_firstColumn;     // the stored columns
-  std::vector<int16_t> m_initialColumns;
   std::vector<int16_t> m_columns;
   int32_t m_pad;             // reversed right rows: readable from index -m_pad (dmin < 0)
   size_t m_channelSize;
@@ -71,6 +70,7 @@ class RowSweeper {
   std::vector<int32_t> m_cost;
   std::vector<int32_t> m_winnerLane, m_winnerCost, m_rivalCost, m_minusCost, m_plusCost;
   std::vector<int32_t> m_rightKey;
+  std::vector<int32_t> m_stage;  // a tile of pixels' costs on their way into m_slice
   std::vector<int32_t> m_slice;
 };
 
