@@ -5,22 +5,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "core/frame_reader.h"
 #include "core/stereo_pair.h"
+#include "io/file_bytes.h"
 
 namespace stereoprobe::io {
-
-// A whole file, read without blocking: a named pipe with no writer reads as empty instead of
-// waiting, a terminal or another device is read only up to the size cap. `failure` is an
-// accepted verdict when the bytes were read; otherwise it names the file and says why
-// (NotFound, NoPermission, IsDirectory, ReadError or FileTooLarge).
-struct FileBytes {
-  std::vector<uint8_t> bytes;  // the whole file; empty on failure
-  FrameVerdict failure;        // accepted() when the file was read
-};
-FileBytes readFileBytes(const std::string& path);
 
 // One frame decoded from a file's bytes, judged against the limits of a pair.
 //  - A 24-bit BMP with the 40-byte header, pixel rows at byte 54, a positive height and a size

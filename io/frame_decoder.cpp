@@ -1,0 +1,181 @@
+#include "io/frame_decoder.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+#include <algorithm>
+#include <set>
+
+#include "core/decimal.h"
+#include "io/picture_samples.h"
+
+namespace stereoprobe::io {
+
+namespace {
+
+FrameVerdict refused(LoadStatus status, LoadCause cause, int32_t detail, QSize size,
+                     std::string reason) {
+  return {status, size.width(), size.height(), std::move(reason), cause, detail};
+}
+
+// Qt's messages may carry a line break; a reason is one line.
+std::string oneLine(const QString& text) {
+  std::string line = text.toStdString();
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return line;
+}
+
+// The size limits of the pair, judged in the exact reader's order and words.
+FrameVerdict judgeSize(QSize size, const std::string& name, const TStereoPair& limits) {
+  const int32_t width = size.width();
+  const int32_t height = size.height();
+  if (width > limits.MaxFrameWidth) {
+    return refused(LoadStatus::TooLarge, LoadCause::TooLarge, limits.MaxFrameWidth, size,
+                   name + ": too large: width " + decimalText(width) + " above " +
+                       decimalText(limits.MaxFrameWidth));
+  }
+  if (height > limits.MaxFrameHeight) {
+    return refused(LoadStatus::TooLarge, LoadCause::TooLarge, limits.MaxFrameHeight, size,
+                   name + ": too large: height " + decimalText(height) + " above " +
+                       decimalText(limits.MaxFrameHeight));
+  }
+  if (width < 1 || height < 1) {
+    return refused(LoadStatus::Unsupported, LoadCause::BadSize, 0, size,
+                   name + ": unsupported: size " + decimalText(width) + " x " +
+                       decimalText(height));
+  }
+  return {LoadStatus::Accepted, width, height, {}, LoadCause::None, 0};
+}
+
+QByteArray viewOf(std::span<const uint8_t> bytes) {
+  // No copy: the reader only reads, and the bytes outlive it.
+  return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                 static_cast<qsizetype>(bytes.size()));
+}
+
+// The size the picture will have once its orientation tag is applied, from the header alone.
+QSize orientedSize(const QImageReader& reader) {
+  const QSize stored = reader.size();
+  return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
+             ? stored.transposed()
+             : stored;
+}
+
+// Everything but the exact reader's form: one decoding by Qt gives the picture and, later, the
+// samples. `exactRefusal` is the exact reader's verdict on a file that begins with "BM"; its
+// reason is the more useful one when Qt cannot read the file either.
+DecodedFrame decodeWithQt(std::span<const uint8_t> bytes, const std::string& name,
+                          const TStereoPair& limits, const FrameVerdict* exactRefusal) {
+  DecodedFrame frame;
+  QByteArray data = viewOf(bytes);
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  if (!reader.canRead()) {
+    if (exactRefusal != nullptr) {
+      frame.verdict = *exactRefusal;
+      frame.verdict.reason = name + ": " + exactRefusal->reason;
+    } else {
+      frame.verdict = refused(LoadStatus::Unsupported, LoadCause::NotAPicture, 0, {0, 0},
+                              name + (bytes.empty() ? ": the file is empty"
+                                                    : ": not a picture stereoprobe can read"));
+    }
+    return frame;
+  }
+  const std::string format = QString::fromLatin1(reader.format()).toUpper().toStdString();
+  // A header that gives no size is judged on the decoded picture instead; Qt's own allocation
+  // limit then bounds what a lying file can cost.
+  const QSize announced = orientedSize(reader);
+  if (announced.isValid()) {
+    frame.verdict = judgeSize(announced, name, limits);
+    if (!frame.verdict.accepted()) return frame;
+  }
+  QImage picture = reader.read();
+  if (picture.isNull()) {
+    frame.verdict = refused(LoadStatus::Unsupported, LoadCause::Damaged, 0, {0, 0},
+                            name + ": damaged or cut-off " + format + " file (" +
+                                oneLine(reader.errorString()) + ")");
+    // The exact reader's words, but not "top-down": Qt reads those, so this one is damaged.
+    if (exactRefusal != nullptr && exactRefusal->height >= 0) {
+      frame.verdict = *exactRefusal;
+      frame.verdict.reason = name + ": " + exactRefusal->reason;
+    }
+    return frame;
+  }
+  frame.verdict = judgeSize(picture.size(), name, limits);
+  if (frame.verdict.accepted()) frame.picture = std::move(picture);
+  return frame;
+}
+
+DecodedFrame decode(std::span<const uint8_t> bytes, const std::string& name,
+                    const TStereoPair& limits, bool wantPicture) {
+  const FrameVerdict exact = judgeBmpHeader(bytes, limits);
+  if (exact.status == LoadStatus::TooLarge) {
+    FrameVerdict verdict = exact;
+    verdict.reason = name + ": " + exact.reason;
+    return {verdict, {}, false};
+  }
+  if (exact.accepted()) {
+    DecodedFrame frame{exact, {}, true};
+    if (wantPicture) {
+      // The window shows what Qt makes of the same bytes; samples it cannot show would make a
+      // table that disagrees with the screen.
+      frame.picture = QImage::fromData(viewOf(bytes), "BMP");
+      if (frame.picture.isNull()) {
+        frame.verdict = refused(LoadStatus::Unsupported, LoadCause::CannotShow, 0,
+                                {exact.width, exact.height},
+                                "cannot show " + name + " as a picture");
+      }
+    }
+    return frame;
+  }
+  const bool isBmp = exact.cause != LoadCause::NotAPicture;
+  return decodeWithQt(bytes, name, limits, isBmp ? &exact : nullptr);
+}
+
+}  // namespace
+
+DecodedFrame decodeFrame(std::span<const uint8_t> bytes, const std::string& name,
+                         const TStereoPair& limits) {
+  return decode(bytes, name, limits, true);
+}
+
+void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, TStereoPair& pair,
+                Side side) {
+  if (!frame.verdict.accepted()) return;
+  if (frame.fromExactReader) {
+    readBmpSamples(bytes, frame.verdict, pair, side);
+    return;
+  }
+  if (frame.picture.width() != frame.verdict.width ||
+      frame.picture.height() != frame.verdict.height) {
+    return;  // not this verdict's decoding: nothing is written rather than the wrong samples
+  }
+  pair.FrameWidth = frame.verdict.width;
+  pair.FrameHeight = frame.verdict.height;
+  storePictureSamples(frame.picture, samplesOf(pair, side));
+}
+
+FrameVerdict loadFrameFile(const std::string& path, TStereoPair& pair, Side side) {
+  const FileBytes file = readFileBytes(path);
+  if (!file.failure.accepted()) return file.failure;
+  const DecodedFrame frame = decode(file.bytes, path, pair, false);
+  storeFrame(frame, file.bytes, pair, side);
+  return frame.verdict;
+}
+
+std::string pictureNamePatterns() {
+  std::set<std::string> suffixes;
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    suffixes.insert(QString::fromLatin1(format).toLower().toStdString());
+  }
+  std::string patterns;
+  for (const std::string& suffix : suffixes) {
+    patterns += (patterns.empty() ? "*." : " *.") + suffix;
+  }
+  return patterns;
+}
+
+}  // namespace stereoprobe::io

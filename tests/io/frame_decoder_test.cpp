@@ -1,0 +1,438 @@
+#include "io/frame_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "io/picture_samples.h"
+#include "tests/support/temp_dir.h"
+#include "tools/samples/picture_forms.h"
+#include "tools/samples/random_dot.h"
+
+namespace stereoprobe::io {
+namespace {
+
+using samples::BmpForm;
+using samples::Image;
+using samples::Rgb;
+using testing::TempDir;
+
+constexpr int32_t kWidth = 21;   // odd, not a multiple of 4: BMP rows carry padding
+constexpr int32_t kHeight = 18;  // a full band of 16 rows and a short one
+constexpr std::array<int32_t, kChannels> kUntouched{};  // as a fresh pair holds every sample
+
+PairPtr freshPair() {
+  PairPtr pair = allocateZeroedPair();
+  initialisePair(*pair);
+  return pair;
+}
+
+// Random dots with channels in steps of 50 (0..250): 216 colours, few enough for any palette
+// form, and every channel leaves room for the 16-bit cases' "+ 1".
+Image fewColours(int32_t width, int32_t height, uint32_t seed) {
+  Image image = samples::randomDotImage(width, height, seed);
+  for (int32_t x = 0; x < width; ++x) {
+    for (int32_t y = 0; y < height; ++y) {
+      Rgb& p = image.at(x, y);
+      p = {uint8_t(p.blue / 43 * 50), uint8_t(p.green / 43 * 50), uint8_t(p.red / 43 * 50)};
+    }
+  }
+  return image;
+}
+
+Image greyOf(const Image& image) {
+  Image result = image;
+  for (int32_t x = 0; x < image.width(); ++x) {
+    for (int32_t y = 0; y < image.height(); ++y) {
+      const uint8_t g = image.at(x, y).green;
+      result.at(x, y) = {g, g, g};
+    }
+  }
+  return result;
+}
+
+Image blackAndWhite(const Image& image) {
+  Image result = image;
+  for (int32_t x = 0; x < image.width(); ++x) {
+    for (int32_t y = 0; y < image.height(); ++y) {
+      const uint8_t v = image.at(x, y).green >= 125 ? 255 : 0;
+      result.at(x, y) = {v, v, v};
+    }
+  }
+  return result;
+}
+
+// The image with alpha (x * 85 + y * 51) mod 256, 0 at the bottom left, in straight ARGB32.
+QImage withAlpha(const Image& image) {
+  QImage picture = samples::toQImage(image, QImage::Format_ARGB32);
+  for (int32_t x = 0; x < image.width(); ++x) {
+    for (int32_t y = 0; y < image.height(); ++y) {
+      const Rgb p = image.at(x, y);
+      picture.setPixel(x, image.height() - 1 - y,
+                       qRgba(p.red, p.green, p.blue, samples::bmpFormAlpha(x, y)));
+    }
+  }
+  return picture;
+}
+
+// 16-bit channels that sit just below (x + y even) or just above (odd) the half-way point after
+// each 8-bit value c: 257c + 128 rounds to c, 257c + 129 to c + 1; truncation and Qt's own
+// conversion each get one of the two wrong.
+QImage sixteenBit(const Image& image, QImage::Format format) {
+  QImage picture(image.width(), image.height(), format);
+  for (int32_t x = 0; x < image.width(); ++x) {
+    for (int32_t y = 0; y < image.height(); ++y) {
+      const Rgb p = image.at(x, y);
+      const int32_t odd = (x + y) % 2;
+      auto v = [odd](uint8_t c) { return uint16_t(257 * c + 128 + odd); };
+      picture.setPixelColor(x, image.height() - 1 - y,
+                            QColor::fromRgba64(v(p.red), v(p.green), v(p.blue)));
+    }
+  }
+  return picture;
+}
+
+Image roundedSixteen(const Image& image) {
+  Image result = image;
+  for (int32_t x = 0; x < image.width(); ++x) {
+    for (int32_t y = 0; y < image.height(); ++y) {
+      const Rgb p = image.at(x, y);
+      const uint8_t odd = (x + y) % 2;
+      result.at(x, y) = {uint8_t(p.blue + odd), uint8_t(p.green + odd), uint8_t(p.red + odd)};
+    }
+  }
+  return result;
+}
+
+Image flipped(const Image& image) {
+  Image result = image;
+  for (int32_t x = 0; x < image.width(); ++x) {
+    for (int32_t y = 0; y < image.height(); ++y) result.at(x, y) = image.at(x, image.height() - 1 - y);
+  }
+  return result;
+}
+
+// "" when the side holds the image, otherwise the first sample that differs.
+std::string differences(const TStereoPair& pair, Side side, const Image& expected) {
+  const FrameSamples& samples = samplesOf(pair, side);
+  for (int32_t x = 0; x < expected.width(); ++x) {
+    for (int32_t y = 0; y < expected.height(); ++y) {
+      const Rgb p = expected.at(x, y);
+      const std::array<int32_t, kChannels> want = {p.blue, p.green, p.red};
+      if (samples[x][y] != want) {
+        std::ostringstream out;
+        out << "[" << x << "][" << y << "] holds " << samples[x][y][0] << "," << samples[x][y][1]
+            << "," << samples[x][y][2] << ", not " << want[0] << "," << want[1] << "," << want[2];
+        return out.str();
+      }
+    }
+  }
+  return {};
+}
+
+struct PictureCase {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  Image expected;
+};
+
+std::vector<PictureCase> pictureForms() {
+  const Image image = fewColours(kWidth, kHeight, 3);
+  const Image grey = greyOf(image);
+  const Image mono = blackAndWhite(image);
+  const QImage rgb = samples::toQImage(image);
+  using samples::encodeBmpForm;
+  using samples::encodeWithQt;
+  return {
+      {"PNG 8-bit RGB", encodeWithQt(rgb, "png"), image},
+      {"PNG with alpha, 0 included", encodeWithQt(withAlpha(image), "png"), image},
+      {"PNG grey", encodeWithQt(samples::toQImage(grey, QImage::Format_Grayscale8), "png"), grey},
+      {"PNG palette", encodeWithQt(samples::toQImage(image, QImage::Format_Indexed8), "png"),
+       image},
+      {"PNG 16-bit RGB", encodeWithQt(sixteenBit(image, QImage::Format_RGBX64), "png"),
+       roundedSixteen(image)},
+      {"PNG 16-bit grey", encodeWithQt(sixteenBit(grey, QImage::Format_Grayscale16), "png"),
+       roundedSixteen(grey)},
+      {"TIFF 8-bit RGB", encodeWithQt(rgb, "tiff"), image},
+      {"TIFF 16-bit RGB", encodeWithQt(sixteenBit(image, QImage::Format_RGBX64), "tiff"),
+       roundedSixteen(image)},
+      {"WebP lossless", encodeWithQt(rgb, "webp", 100), image},
+      {"PPM", encodeWithQt(rgb, "ppm"), image},
+      {"PGM", encodeWithQt(samples::toQImage(grey, QImage::Format_Grayscale8), "pgm"), grey},
+      {"PBM", encodeWithQt(samples::toQImage(mono, QImage::Format_Mono), "pbm"), mono},
+      {"GIF, first of two frames", samples::encodeGif({image, fewColours(kWidth, kHeight, 4)}),
+       image},
+      {"BMP V5, 32-bit with alpha", encodeBmpForm(image, {.infoBytes = 124, .bitsPerPixel = 32}),
+       image},
+      {"BMP V4, 24-bit (pixels at byte 122)", encodeBmpForm(image, {.infoBytes = 108}), image},
+      {"BMP 32-bit, 40-byte header", encodeBmpForm(image, {.bitsPerPixel = 32}), image},
+      {"BMP 8-bit palette", encodeBmpForm(image, {.bitsPerPixel = 8}), image},
+      {"BMP RLE8", encodeBmpForm(image, {.bitsPerPixel = 8, .rle8 = true}), image},
+      {"BMP top-down", encodeBmpForm(image, {.topDown = true}), image},
+      {"BMP top-down as the exact writer marks it",
+       samples::encodeBmp(image, {.heightField = -kHeight, .overrideHeight = true}),
+       flipped(image)},
+  };
+}
+
+TEST(FrameDecoder, EveryPictureFormGivesTheSamplesOfItsPixels) {
+  for (const PictureCase& form : pictureForms()) {
+    SCOPED_TRACE(form.name);
+    PairPtr pair = freshPair();
+
+    const DecodedFrame frame = decodeFrame(form.bytes, "frame", *pair);
+    storeFrame(frame, form.bytes, *pair, Side::Right);
+
+    ASSERT_EQ("", frame.verdict.reason);
+    EXPECT_EQ(LoadCause::None, frame.verdict.cause);
+    EXPECT_FALSE(frame.fromExactReader);
+    EXPECT_EQ(QSize(kWidth, kHeight), frame.picture.size());
+    EXPECT_EQ(kWidth, pair->FrameWidth);
+    EXPECT_EQ(kHeight, pair->FrameHeight);
+    EXPECT_EQ("", differences(*pair, Side::Right, form.expected));
+    EXPECT_EQ(kUntouched, pair->RightPixels[kWidth][0]);  // not beyond
+    EXPECT_EQ(kUntouched, pair->RightPixels[0][kHeight]);
+    EXPECT_EQ(kUntouched, pair->LeftPixels[0][0]);  // nor the other side
+  }
+}
+
+// Files the exact reader takes, through the I/O layer and through the core's reader: every
+// sample the same, each padding remainder, a file cut off inside its pixel rows (-1 from there
+// on), and one that ends exactly after its last pixel.
+TEST(FrameDecoder, ReadsTheExactReadersFilesByteForByteAsTheCoreDoes) {
+  const TempDir dir;
+  std::vector<uint8_t> cut = samples::encodeBmp(samples::randomDotImage(kWidth, kHeight, 5));
+  cut.resize(54 + 5 * (3 * kWidth + kWidth % 4) + 7);  // five whole rows and two bytes more
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+  } const kCases[] = {
+      {"width 4", samples::encodeBmp(samples::randomDotImage(4, 17, 1))},
+      {"width 5", samples::encodeBmp(samples::randomDotImage(5, 16, 2))},
+      {"width 6", samples::encodeBmp(samples::randomDotImage(6, 3, 3))},
+      {"width 7", samples::encodeBmp(samples::randomDotImage(7, 33, 4))},
+      {"cut off in its rows", cut},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("exact.bmp", c.bytes);
+    PairPtr expected = freshPair();
+    const FrameVerdict core = loadFrame(path, *expected, Side::Left);
+    PairPtr decoded = freshPair();
+    PairPtr loaded = freshPair();
+
+    const DecodedFrame frame = decodeFrame(c.bytes, path, *decoded);
+    storeFrame(frame, c.bytes, *decoded, Side::Left);
+    const FrameVerdict verdict = loadFrameFile(path, *loaded, Side::Left);
+
+    ASSERT_TRUE(core.accepted());
+    EXPECT_TRUE(frame.verdict.accepted());
+    EXPECT_TRUE(frame.fromExactReader);
+    EXPECT_TRUE(verdict.accepted());
+    EXPECT_EQ(core.width, frame.verdict.width);
+    EXPECT_EQ(core.height, frame.verdict.height);
+    for (const TStereoPair* pair : {decoded.get(), loaded.get()}) {
+      EXPECT_EQ(expected->FrameWidth, pair->FrameWidth);
+      EXPECT_EQ(expected->FrameHeight, pair->FrameHeight);
+      // The frame and the column and row beyond it, where a wrong stride would write first.
+      for (int32_t x = 0; x <= core.width; ++x) {
+        EXPECT_EQ(0, std::memcmp(expected->LeftPixels[x].data(), pair->LeftPixels[x].data(),
+                                 sizeof(int32_t) * kChannels * (core.height + 1)))
+            << "column " << x;
+      }
+    }
+  }
+}
+
+// A JPEG whose orientation tag says "turn 90 degrees clockwise": stored 32 wide and 16 high
+// with a red left half and a blue right half, shown 16 wide and 32 high with red on top.
+TEST(FrameDecoder, AppliesAJpegsOrientationTag) {
+  Image stored(32, 16, Rgb{255, 0, 0});
+  for (int32_t x = 0; x < 16; ++x) {
+    for (int32_t y = 0; y < 16; ++y) stored.at(x, y) = Rgb{0, 0, 255};
+  }
+  const std::vector<uint8_t> bytes = samples::withExifOrientation(
+      samples::encodeWithQt(samples::toQImage(stored), "jpg", 95), 6);
+  PairPtr pair = freshPair();
+
+  const DecodedFrame frame = decodeFrame(bytes, "turned.jpg", *pair);
+  storeFrame(frame, bytes, *pair, Side::Left);
+
+  ASSERT_TRUE(frame.verdict.accepted()) << frame.verdict.reason;
+  EXPECT_EQ(16, frame.verdict.width);
+  EXPECT_EQ(32, frame.verdict.height);
+  const std::array<int32_t, kChannels> top = pair->LeftPixels[8][28];
+  const std::array<int32_t, kChannels> bottom = pair->LeftPixels[8][3];
+  EXPECT_GT(top[2], 200);  // red, within the loss of the JPEG
+  EXPECT_LT(top[0], 55);
+  EXPECT_GT(bottom[0], 200);  // blue
+  EXPECT_LT(bottom[2], 55);
+  for (int32_t x = 0; x < 16; ++x) {
+    for (int32_t y = 0; y < 32; ++y) {
+      ASSERT_EQ(pictureSample(frame.picture, x, y), pair->LeftPixels[x][y]) << x << "," << y;
+    }
+  }
+}
+
+// The size comes from the header, before any pixel is decoded: the PNGs hold no pixel data at
+// all, so a decoding would fail as damaged instead of giving the size.
+TEST(FrameDecoder, RefusesTooLargeAFrameFromItsHeaderAlone) {
+  const Image wide(2049, 1);
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    int32_t width;
+    int32_t height;
+    int32_t limit;
+    std::string reason;
+  } const kCases[] = {
+      {"PNG claiming 60000 x 60000", samples::pngOverNoPixels(60000, 60000), 60000, 60000, 2048,
+       "f: too large: width 60000 above 2048"},
+      {"PNG claiming 2048 x 1537", samples::pngOverNoPixels(2048, 1537), 2048, 1537, 1536,
+       "f: too large: height 1537 above 1536"},
+      {"PNG claiming 1000000 x 1, libpng's own limit", samples::pngOverNoPixels(1000000, 1),
+       1000000, 1, 2048, "f: too large: width 1000000 above 2048"},
+      {"exact BMP 2049 x 1", samples::encodeBmp(wide), 2049, 1, 2048,
+       "f: too large: width 2049 above 2048"},
+      {"BMP V5 2049 x 1", samples::encodeBmpForm(wide, {.infoBytes = 124}), 2049, 1, 2048,
+       "f: too large: width 2049 above 2048"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PairPtr pair = freshPair();
+
+    const DecodedFrame frame = decodeFrame(c.bytes, "f", *pair);
+
+    EXPECT_EQ(LoadStatus::TooLarge, frame.verdict.status);
+    EXPECT_EQ(LoadCause::TooLarge, frame.verdict.cause);
+    EXPECT_EQ(c.limit, frame.verdict.detail);
+    EXPECT_EQ(c.width, frame.verdict.width);
+    EXPECT_EQ(c.height, frame.verdict.height);
+    EXPECT_EQ(c.reason, frame.verdict.reason);
+    EXPECT_TRUE(frame.picture.isNull());
+  }
+}
+
+// The whole pair as bytes, to show that a refusal changed nothing in it.
+std::vector<uint8_t> bytesOf(const TStereoPair& pair) {
+  const auto* first = reinterpret_cast<const uint8_t*>(&pair);
+  return {first, first + sizeof pair};
+}
+
+bool unchanged(const std::vector<uint8_t>& before, const TStereoPair& pair) {
+  return std::memcmp(before.data(), &pair, sizeof pair) == 0;
+}
+
+// Damaged, empty and foreign files under a name with spaces and Cyrillic letters: each refused
+// with one line naming the file, and nothing in the pair changes (it holds a frame on each side).
+TEST(FrameDecoder, RefusesWhatItCannotDecodeWithAReasonNamingTheFileAndTouchesNothing) {
+  const TempDir dir;
+  const Image image = fewColours(kWidth, kHeight, 6);
+  const QImage rgb = samples::toQImage(image);
+  std::vector<uint8_t> png = samples::encodeWithQt(rgb, "png");
+  const std::vector<uint8_t> pngHalf(png.begin(), png.begin() + png.size() / 2);
+  std::vector<uint8_t> pngCorrupt = png;
+  for (size_t k = 60; k < pngCorrupt.size() - 20; ++k) pngCorrupt[k] ^= 0x5a;
+  const std::vector<uint8_t> jpeg = samples::encodeWithQt(rgb, "jpg");
+  const std::vector<uint8_t> tiff = samples::encodeWithQt(rgb, "tiff");
+  const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', '\n'};
+  const std::vector<uint8_t> bmp = samples::encodeBmp(image);
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    LoadCause cause;
+    std::string problem;  // the reason after "NAME: "; empty where only its start is fixed
+  } const kCases[] = {
+      {"PNG cut in half", pngHalf, LoadCause::Damaged, ""},
+      {"PNG with scrambled data", pngCorrupt, LoadCause::Damaged, ""},
+      {"PNG header over no data", samples::pngOverNoPixels(kWidth, kHeight), LoadCause::Damaged,
+       ""},
+      {"JPEG cut inside its header", {jpeg.begin(), jpeg.begin() + 40}, LoadCause::Damaged, ""},
+      {"TIFF cut after its first bytes", {tiff.begin(), tiff.begin() + 16}, LoadCause::Damaged,
+       ""},
+      {"empty", {}, LoadCause::NotAPicture, "the file is empty"},
+      {"text", text, LoadCause::NotAPicture, "not a picture stereoprobe can read"},
+      {"BMP of width 0",
+       samples::encodeBmp(image, {.widthField = 0, .overrideWidth = true}), LoadCause::BadSize,
+       "unsupported: width 0"},
+      {"BMP cut inside its header", {bmp.begin(), bmp.begin() + 30}, LoadCause::CutOffHeader,
+       "cut off: the file ends at byte 30, inside the 54-byte BMP header"},
+  };
+  PairPtr pair = freshPair();
+  const std::string left = dir.writeBmp("left.bmp", samples::randomDotImage(30, 20, 1));
+  const std::string right = dir.writeBmp("right.bmp", samples::randomDotImage(25, 19, 2));
+  ASSERT_TRUE(loadFrameFile(left, *pair, Side::Left).accepted());
+  ASSERT_TRUE(loadFrameFile(right, *pair, Side::Right).accepted());
+  const std::vector<uint8_t> before = bytesOf(*pair);
+
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("кадр № 1, " + c.name, c.bytes);
+
+    const DecodedFrame frame = decodeFrame(c.bytes, path, *pair);
+    storeFrame(frame, c.bytes, *pair, Side::Left);
+    const FrameVerdict loaded = loadFrameFile(path, *pair, Side::Right);
+
+    EXPECT_FALSE(frame.verdict.accepted());
+    EXPECT_EQ(c.cause, frame.verdict.cause);
+    EXPECT_EQ(0u, frame.verdict.reason.rfind(path + ": ", 0)) << frame.verdict.reason;
+    if (!c.problem.empty()) {
+      EXPECT_EQ(path + ": " + c.problem, frame.verdict.reason);
+    }
+    EXPECT_EQ(std::string::npos, frame.verdict.reason.find_first_of("\r\n"));
+    EXPECT_TRUE(frame.picture.isNull());
+    EXPECT_EQ(frame.verdict.reason, loaded.reason);
+    EXPECT_TRUE(unchanged(before, *pair));
+  }
+  const std::string folder = dir.path("папка с кадрами.png");
+  std::filesystem::create_directory(folder);
+  const std::string missing = dir.path("нет такого.png");
+  EXPECT_EQ("cannot read " + folder + ": Is a directory",
+            loadFrameFile(folder, *pair, Side::Left).reason);
+  EXPECT_EQ("cannot open " + missing + ": No such file or directory",
+            loadFrameFile(missing, *pair, Side::Left).reason);
+  EXPECT_TRUE(unchanged(before, *pair));
+}
+
+// Qt cannot show this file (its info header claims zero planes) though the exact reader takes
+// its samples: the window, which would show samples under the wrong picture, is refused; the
+// command-line tools, which show no picture, read it as they always did.
+TEST(FrameDecoder, RefusesToShowAnExactFileQtCannotDecodeButLoadsItWithoutAPicture) {
+  const TempDir dir;
+  const Image image = samples::randomDotImage(kWidth, kHeight, 8);
+  std::vector<uint8_t> bytes = samples::encodeBmp(image);
+  bytes[26] = 0;  // planes
+  const std::string path = dir.write("no planes.bmp", bytes);
+  PairPtr pair = freshPair();
+
+  const DecodedFrame frame = decodeFrame(bytes, path, *pair);
+  const FrameVerdict loaded = loadFrameFile(path, *pair, Side::Left);
+
+  EXPECT_EQ(LoadCause::CannotShow, frame.verdict.cause);
+  EXPECT_EQ("cannot show " + path + " as a picture", frame.verdict.reason);
+  EXPECT_TRUE(loaded.accepted());
+  EXPECT_EQ("", differences(*pair, Side::Left, image));
+}
+
+TEST(PictureNamePatterns, ListsEveryReadableTypeOnceInOrder) {
+  const std::string patterns = pictureNamePatterns();
+
+  std::vector<std::string> listed;
+  std::istringstream words(patterns);
+  for (std::string word; words >> word;) listed.push_back(word);
+  for (const char* wanted : {"*.bmp", "*.gif", "*.jpeg", "*.jpg", "*.pbm", "*.pgm", "*.png",
+                             "*.ppm", "*.tif", "*.tiff", "*.webp"}) {
+    EXPECT_NE(listed.end(), std::find(listed.begin(), listed.end(), wanted)) << wanted;
+  }
+  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+  EXPECT_EQ(listed.end(), std::adjacent_find(listed.begin(), listed.end()));
+  EXPECT_EQ(QImageReader::supportedImageFormats().size(), qsizetype(listed.size()));
+}
+
+}  // namespace
+}  // namespace stereoprobe::io
