@@ -106,7 +106,7 @@ void runRows(Job& job, Runs& runs) {
     for (int32_t y = firstRow; y <= lastRow; ++y) {
       if (job.stopRequested()) return;
       if (y == firstRow) {
-        sweeper.startAt(y);
+        if (!sweeper.startAt(y, [&job] { return job.stopRequested(); })) return;
       } else {
         sweeper.stepTo(y);
       }

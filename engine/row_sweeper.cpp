@@ -58,7 +58,7 @@ const RowPair* RowSweeper::rowPair(int32_t y, int which) {
   return &pair;
 }
 
-void RowSweeper::startAt(int32_t y) {
+bool RowSweeper::startAt(int32_t y, const std::function<bool()>& stopped) {
   // Every row outside: each real lane sums 2r+1 pixels of 768. Pad lanes never win.
   const auto outsideColumn = static_cast<int16_t>((2 * m_setup.radius + 1) * 768);
   for (auto column = m_columns.begin(); column != m_columns.end(); column += m_lanes) {
@@ -67,8 +67,10 @@ void RowSweeper::startAt(int32_t y) {
   }
   const ColumnSums sums{m_columns.data(), m_firstColumn, m_lanes};
   for (int32_t row = y - m_setup.radius; row <= y + m_setup.radius; ++row) {
+    if (stopped && stopped()) return false;
     updateColumns(sums, m_width, m_setup.minDisparity, m_setup.count, rowPair(row, 0), nullptr);
   }
+  return true;
 }
 
 void RowSweeper::stepTo(int32_t y) {

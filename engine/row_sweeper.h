@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/kernel.h"
@@ -29,8 +30,9 @@ class RowSweeper {
   // frameHeight rows: rows outside 1..frameHeight cost 768 a pixel.
   RowSweeper(const StereoSnapshot& frames, int32_t firstRow, int32_t frameHeight, const Setup& setup);
 
-  // The column sums for row y from nothing (2r+1 row updates).
-  void startAt(int32_t y);
+  // The column sums for row y from nothing (2r+1 row updates). `stopped` is asked between
+  // the updates; when it says yes the start is abandoned (and returns false).
+  bool startAt(int32_t y, const std::function<bool()>& stopped = {});
   // From row y - 1 to row y (two row updates).
   void stepTo(int32_t y);
   // The sweep of the current row; results below, per left pixel X at X - 1.
