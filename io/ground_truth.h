@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/scores.h"
+
+namespace stereoprobe::io {
+
+// Ground truth is refused above the frames' own limits, from the header alone: a file that
+// claims a larger size costs neither memory nor time.
+inline constexpr int32_t kMaxTruthWidth = 2048;   // pixels
+inline constexpr int32_t kMaxTruthHeight = 1536;  // pixels
+
+struct TruthSize {
+  int32_t width = 0;   // pixels
+  int32_t height = 0;  // pixels
+};
+
+struct TruthOptions {
+  // Stored value / scale = disparity in pixels. Absent: 1 for PFM and 8-bit PNG, 256 for
+  // 16-bit PNG (the KITTI form). Older Middlebury sets store 4, 8 or 16 times the disparity.
+  std::optional<double> scale;
+  // The frames' size; a truth of any other size is refused. Absent: any size within the limits.
+  std::optional<TruthSize> expectedSize;
+};
+
+// A loaded truth, or why not: one line that names the file ("cannot read gt.pfm: 741 x 500
+// expected, 1282 x 1110 found").
+struct TruthLoad {
+  std::optional<engine::GroundTruth> truth;
+  std::string reason;  // empty when loaded
+  bool loaded() const { return truth.has_value(); }
+};
+
+// The forms read, told apart by their first bytes, whatever the name:
+//  - PFM, grey "Pf" or colour "PF" (the first channel is taken): a text header of the magic,
+//    width, height and a scale whose sign gives the byte order of the 32-bit floats (negative:
+//    little-endian), each followed by one whitespace character, then exactly width x height x
+//    channels floats, bottom row first. A non-finite value is unknown.
+//  - PNG, 8 or 16 bits, grey or colour (the first channel, red, is taken), decoded by Qt at its
+//    full depth: 16-bit values are exact. 0 is unknown.
+// `name` is only used in reasons. Values come out as stored / scale in float; unknown is NaN.
+TruthLoad decodeGroundTruth(std::span<const uint8_t> bytes, const std::string& name,
+                            const TruthOptions& options = {});
+
+// Reads the file (without blocking on a pipe, as frames are read) and decodes it.
+TruthLoad loadGroundTruthFile(const std::string& path, const TruthOptions& options = {});
+
+}  // namespace stereoprobe::io
