@@ -1,11 +1,14 @@
-// Writes a random-dot stereo pair as two 24-bit BMP files.
+// Writes a random-dot stereo pair, or a scene with known disparities, as two 24-bit BMP files.
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "core/decimal.h"
+#include "io/map_files.h"
 #include "tools/samples/random_dot.h"
+#include "tools/samples/scene.h"
 
 namespace {
 
@@ -14,26 +17,62 @@ constexpr const char* kUsage =
     "                           [--background-shift I] [--square-shift I] [--square-size N]\n"
     "Writes a random-dot stereo pair (default 640 x 480). The right frame is the left one\n"
     "moved by the background shift (default -1: one pixel left), except a square in the\n"
-    "middle that moves by the square shift (default -3).\n";
+    "middle that moves by the square shift (default -3).\n"
+    "\n"
+    "       stereoprobe-samples LEFT.bmp RIGHT.bmp --scene [--width W] [--height H] [--seed S]\n"
+    "                           [--max-disparity D] [--noise N] [--ground-truth GT.pfm]\n"
+    "Writes a textured scene instead: a slanted ground, a far wall with repeated stripes,\n"
+    "objects facing the camera and slanted away from it, texture-less parts and occlusions.\n"
+    "Its disparities lie in 0..D (default W / 8, at most W / 2); N is the sensor noise in\n"
+    "levels (default 2). --ground-truth writes the true disparity of every left pixel as a\n"
+    "little-endian PFM, bottom row first, +inf where it is unknown (hidden in the right frame,\n"
+    "or matching outside it).\n";
 
-bool readOption(std::string_view name, const char* value, stereoprobe::samples::RandomDotLayout& layout) {
+struct Options {
+  stereoprobe::samples::RandomDotLayout dots;
+  stereoprobe::samples::SceneLayout scene;
+  bool wantScene = false;
+  std::string groundTruthPath;
+};
+
+bool readOption(std::string_view name, const char* value, Options& options) {
+  if (name == "--ground-truth" && value != nullptr && *value != '\0') {
+    options.groundTruthPath = value;
+    return true;
+  }
   const auto number = stereoprobe::parseDecimal(value == nullptr ? "" : value);
   if (!number) return false;
-  if (name == "--width" && *number >= 1) layout.width = *number;
-  else if (name == "--height" && *number >= 1) layout.height = *number;
-  else if (name == "--seed") layout.seed = static_cast<uint32_t>(*number);
+  auto& layout = options.dots;
+  if (name == "--width" && *number >= 1) layout.width = options.scene.width = *number;
+  else if (name == "--height" && *number >= 1) layout.height = options.scene.height = *number;
+  else if (name == "--seed") layout.seed = options.scene.seed = static_cast<uint32_t>(*number);
   else if (name == "--background-shift") layout.backgroundShiftX = *number;
   else if (name == "--square-shift") layout.squareShiftX = *number;
   else if (name == "--square-size" && *number >= 0) layout.squareSize = *number;
+  else if (name == "--max-disparity" && *number >= 1) options.scene.maxDisparity = *number;
+  else if (name == "--noise" && *number >= 0) options.scene.noise = *number;
   else return false;
   return true;
+}
+
+// The scene's frames and, when asked for, its ground truth (unknown pixels are +inf in the
+// file, as a map's missing estimates are).
+void writeScene(const Options& options, const std::string& left, const std::string& right) {
+  using namespace stereoprobe::samples;
+  const StereoScene scene = stereoScene(options.scene);
+  writeFile(left, encodeBmp(scene.left));
+  writeFile(right, encodeBmp(scene.right));
+  if (options.groundTruthPath.empty()) return;
+  const stereoprobe::io::WriteVerdict written = stereoprobe::io::writePfm(
+      options.groundTruthPath, scene.groundTruth, options.scene.width, options.scene.height);
+  if (!written.written()) throw std::runtime_error(written.reason);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace stereoprobe::samples;
-  RandomDotLayout layout;
+  Options options;
   std::string paths[2];
   int pathCount = 0;
   for (int k = 1; k < argc; ++k) {
@@ -42,8 +81,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (arg.starts_with("--")) {
-      if (!readOption(arg, k + 1 < argc ? argv[k + 1] : nullptr, layout)) {
+    if (arg == "--scene") {
+      options.wantScene = true;
+    } else if (arg.starts_with("--")) {
+      if (!readOption(arg, k + 1 < argc ? argv[k + 1] : nullptr, options)) {
         std::fputs(kUsage, stderr);
         return 2;
       }
@@ -55,11 +96,23 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (pathCount != 2 || layout.squareSize > layout.width || layout.squareSize > layout.height) {
+  const RandomDotLayout& layout = options.dots;
+  const bool sceneFits = options.scene.width >= kMinSceneSize && options.scene.height >= kMinSceneSize &&
+                         options.scene.maxDisparity <= options.scene.width / 2 &&
+                         options.scene.noise <= 64;
+  const bool layoutFits = options.wantScene
+                              ? sceneFits
+                              : options.groundTruthPath.empty() && layout.squareSize <= layout.width &&
+                                    layout.squareSize <= layout.height;
+  if (pathCount != 2 || !layoutFits) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   try {
+    if (options.wantScene) {
+      writeScene(options, paths[0], paths[1]);
+      return 0;
+    }
     const StereoImages pair = randomDotPair(layout);
     writeFile(paths[0], encodeBmp(pair.left));
     writeFile(paths[1], encodeBmp(pair.right));

@@ -116,14 +116,18 @@ class Scene {
   Rgb shade(int32_t s, double x, int32_t y, int32_t frame, int32_t pixelX) const {
     const Paint& p = m_surfaces[s].paint;
     const uint32_t layer = kTextureLayer + 8 * uint32_t(s);
+    // In the stripe band the stripes are all there is: windows a period apart are alike, and
+    // only the sensor noise tells them apart.
+    const bool inStripes = v(y) >= p.stripeV0 && v(y) < p.stripeV1;
+    const bool plain = u(x) >= p.plainU0 && u(x) < p.plainU1;
     double offset = 0;
-    if (p.amplitude > 0 && !(u(x) >= p.plainU0 && u(x) < p.plainU1)) {
+    if (p.amplitude > 0 && !plain && !inStripes) {
       const double fine = valueNoise(m_layout.seed, layer, x / p.fineCell, y / p.fineCell);
       const double coarse = valueNoise(m_layout.seed, layer + 1, x / p.coarseCell, y / p.coarseCell);
       offset = p.amplitude * (1.3 * fine + 0.7 * coarse - 1);
     }
     double stripes = 0;
-    if (v(y) >= p.stripeV0 && v(y) < p.stripeV1) {
+    if (inStripes) {
       // A period well inside the disparity range: several shifts match the band equally well.
       const double period = std::max(4.0, m_max / 5.0);
       stripes = 70 * std::sin(2 * std::numbers::pi * x / period);
