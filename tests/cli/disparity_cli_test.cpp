@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/stereo_pair.h"
+#include "engine/cost_curve.h"
+#include "engine/disparity.h"
+#include "engine/pair_view.h"
+#include "engine/scores.h"
+#include "engine/snapshot.h"
+#include "io/frame_decoder.h"
+#include "io/ground_truth.h"
+#include "io/map_files.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+#include "tools/samples/scene.h"
+
+namespace stereoprobe {
+namespace {
+
+using testing::ProcessResult;
+using testing::TempDir;
+
+constexpr int32_t kWidth = 96;
+constexpr int32_t kHeight = 64;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+ProcessResult runTool(const std::vector<std::string>& arguments) {
+  return testing::runProcess(STEREOPROBE_DISPARITY_EXE, arguments);
+}
+
+// A small scene from our generator (disparities up to 16, texture-less parts, occlusions) with
+// its ground truth, written as the tool's users would write it.
+struct ScenePair {
+  TempDir dir;
+  std::string left;
+  std::string right;
+  std::string truth;
+  ScenePair() {
+    const samples::StereoScene scene =
+        samples::stereoScene({.width = kWidth, .height = kHeight, .seed = 4, .maxDisparity = 16});
+    left = dir.writeBmp("left.bmp", scene.left);
+    right = dir.writeBmp("right.bmp", scene.right);
+    truth = dir.write("gt.pfm", io::encodePfm(scene.groundTruth, kWidth, kHeight));
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path(""))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// The same map computed in this process, frames loaded as the tool loads them.
+std::vector<float> engineMap(const ScenePair& pair, const engine::MatchParams& params) {
+  PairPtr frames = allocateZeroedPair();
+  initialisePair(*frames);
+  io::loadFrameFile(pair.left, *frames, Side::Left);
+  io::loadFrameFile(pair.right, *frames, Side::Right);
+  const auto snapshot = engine::StereoSnapshot::take(engine::sampleViewOf(*frames, Side::Left),
+                                                     engine::sampleViewOf(*frames, Side::Right));
+  engine::Outcome outcome = engine::computeDisparity(snapshot, params, {}, {}, nullptr);
+  return std::get<engine::DisparityResult>(outcome).disparity;
+}
+
+engine::GroundTruth truthOf(const ScenePair& pair) {
+  return io::loadGroundTruthFile(pair.truth).truth.value();
+}
+
+// Non-finite values all made one NaN, so that maps compare bit for bit.
+std::vector<uint32_t> bitsOf(const std::vector<float>& values) {
+  std::vector<uint32_t> bits;
+  for (const float v : values) bits.push_back(std::bit_cast<uint32_t>(std::isfinite(v) ? v : kNaN));
+  return bits;
+}
+
+// The number after "name": in a one-line JSON object; NaN for null.
+double jsonNumber(const std::string& json, const std::string& name) {
+  const std::string key = "\"" + name + "\": ";
+  const size_t at = json.find(key);
+  if (at == std::string::npos) ADD_FAILURE() << name << " missing from " << json;
+  if (at == std::string::npos || json.compare(at + key.size(), 4, "null") == 0) return NAN;
+  return std::strtod(json.c_str() + at + key.size(), nullptr);
+}
+
+TEST(DisparityTool, EveryOutputReadsBackAsTheEnginesMap) {
+  ScenePair pair;
+  engine::MatchParams params;
+  params.radius = 2;
+  params.maxDisparity = 20;
+  params.leftRightTolerance = 1;
+  params.subpixel = true;
+
+  const ProcessResult result = runTool(
+      {pair.left, pair.right, "--radius", "2", "--max-disparity", "20", "--lr-check", "1",
+       "--subpixel", "--out", pair.dir.path("map.pfm"), "--png16", pair.dir.path("map16.png"),
+       "--color", pair.dir.path("colour.png"), "--error-image", pair.dir.path("error.png"), "--gt",
+       pair.truth});
+
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  const std::vector<float> map = engineMap(pair, params);
+  const io::TruthLoad pfm = io::loadGroundTruthFile(pair.dir.path("map.pfm"));
+  ASSERT_TRUE(pfm.loaded()) << pfm.reason;
+  EXPECT_EQ(bitsOf(map), bitsOf(pfm.truth->disparity));
+
+  io::TruthOptions raw;
+  raw.scale = 1;
+  const io::TruthLoad png16 = io::loadGroundTruthFile(pair.dir.path("map16.png"), raw);
+  ASSERT_TRUE(png16.loaded()) << png16.reason;
+  std::vector<float> kitti;
+  for (const float d : map) {
+    kitti.push_back(std::isfinite(d) ? std::max(1.0f, std::round(d * 256)) : kNaN);
+  }
+  EXPECT_EQ(bitsOf(kitti), bitsOf(png16.truth->disparity));
+
+  const QImage colour(QString::fromStdString(pair.dir.path("colour.png")));
+  const QImage error(QString::fromStdString(pair.dir.path("error.png")));
+  EXPECT_EQ(io::disparityColourImage(map, kWidth, kHeight, 0, 20), colour.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(io::errorImage(map, truthOf(pair)), error.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(0u, result.err.find("96 x 64, radius 2, disparities 0..20: ")) << result.err;
+}
+
+TEST(DisparityTool, JsonScoresAreThoseOfTheSameMapForEachHolesMode) {
+  ScenePair pair;
+  engine::MatchParams params;
+  params.maxDisparity = 20;
+  params.uniquenessPercent = 10;
+  const std::vector<float> map = engineMap(pair, params);
+  const engine::GroundTruth truth = truthOf(pair);
+  struct Case {
+    const char* holes;
+    engine::HolesMode mode;
+  } const kCases[] = {{"bad", engine::HolesMode::Bad},
+                      {"exclude", engine::HolesMode::Exclude},
+                      {"fill", engine::HolesMode::Fill}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.holes);
+
+    const ProcessResult result = runTool({pair.left, pair.right, "--max-disparity", "20",
+                                          "--uniqueness", "10", "--gt", pair.truth, "--holes",
+                                          c.holes, "--json"});
+
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    EXPECT_EQ("", result.err);  // no progress: stderr is not a terminal here
+    const engine::Scores s = engine::scoreMap(map, truth, c.mode);
+    const std::string& json = result.out;
+    EXPECT_EQ(0u, json.find("{\"width\": 96, \"height\": 64, \"radius\": 4, \"min_disparity\": 0, "
+                            "\"max_disparity\": 20, \"valid_percent\": ")) << json;
+    EXPECT_EQ(s.bad05, jsonNumber(json, "bad_0.5"));
+    EXPECT_EQ(s.bad1, jsonNumber(json, "bad_1"));
+    EXPECT_EQ(s.bad2, jsonNumber(json, "bad_2"));
+    EXPECT_EQ(s.bad4, jsonNumber(json, "bad_4"));
+    EXPECT_EQ(s.avgerr, jsonNumber(json, "avgerr"));
+    EXPECT_EQ(s.rms, jsonNumber(json, "rms"));
+    EXPECT_EQ(s.density, jsonNumber(json, "density"));
+    EXPECT_EQ(s.d1, jsonNumber(json, "d1"));
+    EXPECT_EQ(double(s.knownPixels), jsonNumber(json, "known_pixels"));
+    const double valid = 100.0 * double(std::count_if(map.begin(), map.end(),
+                                                      [](float d) { return std::isfinite(d); })) /
+                         double(map.size());
+    EXPECT_EQ(valid, jsonNumber(json, "valid_percent"));
+    EXPECT_GE(jsonNumber(json, "ms"), 0.0);
+    EXPECT_EQ('\n', json.back());
+  }
+}
+
+TEST(DisparityTool, CostCurvePrintsTheEnginesCurveAndNothingElse) {
+  ScenePair pair;
+  PairPtr frames = allocateZeroedPair();
+  initialisePair(*frames);
+  io::loadFrameFile(pair.left, *frames, Side::Left);
+  io::loadFrameFile(pair.right, *frames, Side::Right);
+  const std::vector<int32_t> curve =
+      engine::costCurve(engine::sampleViewOf(*frames, Side::Left),
+                        engine::sampleViewOf(*frames, Side::Right), 40, 30, 3, -2, 5);
+
+  const ProcessResult result = runTool({pair.left, pair.right, "--cost-curve", "40", "30",
+                                        "--radius", "3", "--min-disparity", "-2",
+                                        "--max-disparity", "5"});
+
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  std::string expected;
+  for (int32_t k = 0; k < 8; ++k) expected += std::to_string(k - 2) + "\t" + std::to_string(curve[k]) + "\n";
+  EXPECT_EQ(expected, result.out);
+  EXPECT_EQ("", result.err);
+}
+
+TEST(DisparityTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
+  ScenePair pair;
+  TempDir other;
+  const samples::StereoScene smaller = samples::stereoScene({.width = 32, .height = 32});
+  const std::string smallRight = other.writeBmp("small.bmp", smaller.right);
+  const std::string smallTruth = other.write("small.pfm", io::encodePfm(smaller.groundTruth, 32, 32));
+  const std::string hostileTruth = other.write("hostile.pfm", {'P', 'f', '\n', '9', '9'});
+  const std::vector<std::string> outputs = {"--out", pair.dir.path("map.pfm"), "--color",
+                                            pair.dir.path("colour.png")};
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string firstLine;  // of stderr
+  } const kCases[] = {
+      {{pair.left, other.path("none.bmp")}, 1, ""},
+      {{pair.left, smallRight}, 1,
+       pair.left + " is 96 x 64 but " + smallRight + " is 32 x 32: the frames must be of one size"},
+      {{pair.left, pair.right, "--gt", smallTruth}, 1,
+       "cannot read " + smallTruth + ": 96 x 64 expected, 32 x 32 found"},
+      {{pair.left, pair.right, "--gt", hostileTruth}, 1,
+       "cannot read " + hostileTruth + ": the PFM header is cut short"},
+      {{pair.left, pair.right, "--png16", pair.dir.path("m.png"), "--min-disparity", "-4"}, 2,
+       "--png16 holds disparities 0..255 only; the range is -4..63"},
+      {{pair.left, pair.right, "--error-image", pair.dir.path("e.png")}, 2, "--error-image needs --gt"},
+      {{pair.left, pair.right, "--radius", "11"}, 2, "radius 11 is outside 0..10"},
+      {{pair.left, pair.right, "--min-disparity", "9", "--max-disparity", "3"}, 2,
+       "minimum disparity 9 is above the maximum 3"},
+      {{pair.left, pair.right, "--radius", "two"}, 2, "--radius needs an integer, not \"two\""},
+      {{pair.left, pair.right, "--holes", "ignore"}, 2, "--holes is bad, exclude or fill, not \"ignore\""},
+      {{pair.left, pair.right, "--gt-scale", "4"}, 2, "--gt-scale needs --gt"},
+      {{pair.left, pair.right, "--cost-curve", "3", "4"}, 2,
+       "--cost-curve computes nothing else: drop --out"},
+      {{pair.left, pair.right, "--cost-curve", "3"}, 2, "--cost-curve needs two values"},
+      {{pair.left, pair.right, "--frobnicate"}, 2, "unknown option --frobnicate"},
+      {{pair.left}, 2, "expected two frames, LEFT and RIGHT"},
+      // A later output that cannot be written takes the earlier ones with it.
+      {{pair.left, pair.right, "--png16", pair.dir.path("missing/m.png")}, 1,
+       "cannot write " + pair.dir.path("missing/m.png") + ": No such file or directory"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.firstLine);
+    std::vector<std::string> arguments = outputs;
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+
+    const ProcessResult result = runTool(arguments);
+
+    EXPECT_EQ(c.exitCode, result.exitCode);
+    EXPECT_EQ("", result.out);
+    const std::string firstLine = result.err.substr(0, result.err.find('\n'));
+    if (!c.firstLine.empty()) {
+      EXPECT_EQ("stereoprobe-disparity: " + c.firstLine, firstLine);
+    }
+    EXPECT_NE(std::string::npos, firstLine.find("stereoprobe-disparity: ")) << result.err;
+    if (c.exitCode == 2) {
+      EXPECT_NE(std::string::npos, result.err.find("usage: stereoprobe-disparity"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"gt.pfm", "left.bmp", "right.bmp"}), pair.files());
+  }
+}
+
+TEST(DisparityTool, AnswersHelpAndVersion) {
+  const ProcessResult help = runTool({"--help"});
+  const ProcessResult version = runTool({"--version"});
+
+  EXPECT_EQ(0, help.exitCode);
+  EXPECT_EQ(0u, help.out.find("usage: stereoprobe-disparity LEFT RIGHT"));
+  EXPECT_NE(std::string::npos, help.out.find("--cost-curve X Y"));
+  EXPECT_EQ(0, version.exitCode);
+  EXPECT_EQ("stereoprobe-disparity " STEREOPROBE_VERSION "\n", version.out);
+}
+
+}  // namespace
+}  // namespace stereoprobe
