@@ -89,13 +89,19 @@ void UpdateColumns(const ColumnSums& sums, int32_t width, int32_t minDisparity, 
 // for every lane, folded into the winner's key (when x is inside) and the right winners' keys.
 // A key is C << kLaneBits | lane: its minimum is the smallest cost and, among equal costs, the
 // smallest lane, in one Min.
-template <bool kWinner, bool kRight, class D32>
-HWY_INLINE int32_t StepColumn(D32 d32, const int16_t* entering, const int16_t* leaving,
-                              int32_t lanes, int32_t* cost, int32_t* rightKey) {
+struct StepKeys {
+  int32_t winner;  // the smallest key of the step
+  int32_t rival;   // the smallest key outside lanes winner -+ 1, when asked for (see below)
+};
+
+template <bool kWinner, bool kRight, bool kRival, class D32>
+HWY_INLINE StepKeys StepColumn(D32 d32, const int16_t* entering, const int16_t* leaving,
+                               int32_t lanes, int32_t* cost, int32_t* rightKey) {
   const hn::Rebind<int16_t, D32> d16;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
   const auto laneOffsets = hn::Iota(d32, 0);
   auto best = hn::Set(d32, std::numeric_limits<int32_t>::max());
+  auto second = best;  // per vector lane: the second smallest key of the lanes it holds
   for (int32_t lane = 0; lane < lanes; lane += n) {
     const auto change = hn::Sub(hn::PromoteTo(d32, hn::LoadU(d16, entering + lane)),
                                 hn::PromoteTo(d32, hn::LoadU(d16, leaving + lane)));
@@ -103,13 +109,26 @@ HWY_INLINE int32_t StepColumn(D32 d32, const int16_t* entering, const int16_t* l
     hn::StoreU(c, d32, cost + lane);
     if (kWinner || kRight) {
       const auto key = hn::Or(hn::ShiftLeft<kLaneBits>(c), hn::Add(laneOffsets, hn::Set(d32, lane)));
+      if (kRival) second = hn::Min(second, hn::Max(best, key));
       if (kWinner) best = hn::Min(best, key);
       // Lane i is the right pixel x - dmin - i. Its keys hold the lane, so the smallest d
       // wins among equal costs whatever the order of the calls.
       if (kRight) hn::StoreU(hn::Min(key, hn::LoadU(d32, rightKey + lane)), d32, rightKey + lane);
     }
   }
-  return kWinner ? hn::GetLane(hn::MinOfLanes(d32, best)) : 0;
+  if (!kWinner) return {0, 0};
+  const int32_t winner = hn::GetLane(hn::MinOfLanes(d32, best));
+  if (!kRival) return {winner, 0};
+  // With 3 or more vector lanes, the lanes winner - 1, winner, winner + 1 sit in different
+  // vector lanes, so where the smallest key of a vector lane is one of them, the second
+  // smallest is not. A pad lane's key may come out when no real lane is left: the caller
+  // tells by its lane.
+  constexpr int32_t kLaneMask = (1 << kLaneBits) - 1;
+  const auto winnerLane = hn::Set(d32, winner & kLaneMask);
+  const auto bestLane = hn::And(best, hn::Set(d32, kLaneMask));
+  const auto near = hn::And(hn::Gt(bestLane, hn::Sub(winnerLane, hn::Set(d32, 2))),
+                            hn::Lt(bestLane, hn::Add(winnerLane, hn::Set(d32, 2))));
+  return {winner, hn::GetLane(hn::MinOfLanes(d32, hn::IfThenElse(near, second, best)))};
 }
 
 // The best cost outside lanes winner - 1 .. winner + 1 (pad lanes excluded too).
@@ -171,17 +190,30 @@ void SweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t cou
     const int16_t* leaving = columnAt(x - radius - 1);
     int32_t* rightKey = out.rightKey != nullptr ? out.rightKey + (lastX - x) : nullptr;
     if (x < 1 || x > width) {  // only the right winners need these left pixels
-      StepColumn<false, true>(d32, entering, leaving, lanes, cost, rightKey);
+      StepColumn<false, true, false>(d32, entering, leaving, lanes, cost, rightKey);
       continue;
     }
-    const int32_t key =
-        rightKey != nullptr ? StepColumn<true, true>(d32, entering, leaving, lanes, cost, rightKey)
-                            : StepColumn<true, false>(d32, entering, leaving, lanes, cost, nullptr);
-    const int32_t winner = key & kLaneMask;
+    const bool right = rightKey != nullptr;
+    const bool rival = out.rivalCost != nullptr && n >= 3;
+    StepKeys keys;
+    if (right && rival) {
+      keys = StepColumn<true, true, true>(d32, entering, leaving, lanes, cost, rightKey);
+    } else if (right) {
+      keys = StepColumn<true, true, false>(d32, entering, leaving, lanes, cost, rightKey);
+    } else if (rival) {
+      keys = StepColumn<true, false, true>(d32, entering, leaving, lanes, cost, nullptr);
+    } else {
+      keys = StepColumn<true, false, false>(d32, entering, leaving, lanes, cost, nullptr);
+    }
+    const int32_t winner = keys.winner & kLaneMask;
     const int32_t at = x - 1;
     out.winnerLane[at] = winner;
-    out.winnerCost[at] = key >> kLaneBits;
-    if (out.rivalCost != nullptr) out.rivalCost[at] = RivalCost(d32, cost, lanes, count, winner);
+    out.winnerCost[at] = keys.winner >> kLaneBits;
+    if (rival) {
+      out.rivalCost[at] = (keys.rival & kLaneMask) < count ? keys.rival >> kLaneBits : kNoRival;
+    } else if (out.rivalCost != nullptr) {
+      out.rivalCost[at] = RivalCost(d32, cost, lanes, count, winner);
+    }
     if (out.minusCost != nullptr) {
       out.minusCost[at] = winner > 0 ? cost[winner - 1] : 0;
       out.plusCost[at] = winner + 1 < count ? cost[winner + 1] : 0;
