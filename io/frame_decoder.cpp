@@ -62,6 +62,25 @@ QSize orientedSize(const QImageReader& reader) {
              : stored;
 }
 
+// The picture a reader decodes into. Some of Qt's readers (BMP and the icon forms built on it)
+// leave the rows of a cut-off file as the memory held them, which would make the samples of the
+// same file differ from load to load; they get a zero-filled picture of the announced size and
+// form to decode into, which they keep. The readers of the large forms fail on a cut-off file or
+// fill it themselves, and are spared the fill's cost.
+QImage blankCanvas(const QImageReader& reader, QSize announced) {
+  static const std::set<QByteArray> kFillingReaders = {"png", "jpeg", "jpg", "webp", "tif",
+                                                        "tiff"};
+  const QImage::Format format = reader.imageFormat();
+  const bool turned = reader.transformation() != QImageIOHandler::TransformationNone;
+  if (kFillingReaders.count(reader.format().toLower()) != 0 || !announced.isValid() ||
+      format == QImage::Format_Invalid || turned) {
+    return {};
+  }
+  QImage canvas(reader.size(), format);
+  canvas.fill(0);
+  return canvas;
+}
+
 // Everything but the exact reader's form: one decoding by Qt gives the picture and, later, the
 // samples. `exactRefusal` is the exact reader's verdict on a file that begins with "BM"; its
 // reason is the more useful one when Qt cannot read the file either.
@@ -92,7 +111,8 @@ DecodedFrame decodeWithQt(std::span<const uint8_t> bytes, const std::string& nam
     frame.verdict = judgeSize(announced, name, limits);
     if (!frame.verdict.accepted()) return frame;
   }
-  QImage picture = reader.read();
+  QImage picture = blankCanvas(reader, announced);
+  if (!reader.read(&picture)) picture = QImage();
   if (picture.isNull()) {
     frame.verdict = refused(LoadStatus::Unsupported, LoadCause::Damaged, 0, {0, 0},
                             name + ": damaged or cut-off " + format + " file (" +

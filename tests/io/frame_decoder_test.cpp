@@ -249,6 +249,31 @@ TEST(FrameDecoder, ReadsTheExactReadersFilesByteForByteAsTheCoreDoes) {
   }
 }
 
+// A BMP form Qt reads, 4 x 3 and cut off after its two bottom rows. Qt's reader leaves a row
+// it could not read as the memory held it, and memory that small is often reused: decoded
+// again and again between allocations of other sizes, the missing row must read 0 every time.
+TEST(FrameDecoder, GivesZeroForTheRowsMissingFromACutOffQtReadBmp) {
+  const Image image = fewColours(4, 3, 7);
+  std::vector<uint8_t> bytes = samples::encodeBmpForm(image, {.bitsPerPixel = 32});
+  bytes.resize(bytes.size() - 12);  // the top row's last three pixels
+  Image expected = image;
+  for (int32_t x = 0; x < 4; ++x) expected.at(x, 2) = {};
+
+  for (int32_t run = 0; run < 5; ++run) {
+    SCOPED_TRACE(run);
+    std::vector<std::vector<uint8_t>> churn;
+    for (size_t size = 16; size < 256; size += 16) churn.emplace_back(size, 0xab);
+    churn.clear();
+    PairPtr pair = freshPair();
+
+    const DecodedFrame frame = decodeFrame(bytes, "cut.bmp", *pair);
+    storeFrame(frame, bytes, *pair, Side::Left);
+
+    ASSERT_TRUE(frame.verdict.accepted()) << frame.verdict.reason;
+    EXPECT_EQ("", differences(*pair, Side::Left, expected));
+  }
+}
+
 // A JPEG whose orientation tag says "turn 90 degrees clockwise": stored 32 wide and 16 high
 // with a red left half and a blue right half, shown 16 wide and 32 high with red on top.
 TEST(FrameDecoder, AppliesAJpegsOrientationTag) {
