@@ -1,12 +1,14 @@
 // The hostile files through the real stereoprobe-table, in the left and in the right place: a
-// refusal exits 1 with one line naming the file and the reason on stderr and nothing on stdout;
-// an accepted file prints the table the core computes.
+// refusal exits 1 with the I/O layer's one line, which names the file, on stderr and nothing on
+// stdout; an accepted file prints the table the core computes. The files the exact reader takes
+// or refuses as too large keep that verdict; the others are now read by Qt where it can.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/frame_reader.h"
+#include "io/frame_decoder.h"
 #include "core/shift_table.h"
 #include "core/stereo_pair.h"
 #include "tests/robustness/hostile_cases.h"
@@ -22,8 +24,8 @@ constexpr const char* kTable = STEREOPROBE_TABLE_EXE;
 std::string tableOf(const std::string& left, const std::string& right) {
   PairPtr pair = allocateZeroedPair();
   initialisePair(*pair);
-  loadFrame(left, *pair, Side::Left);
-  loadFrame(right, *pair, Side::Right);
+  io::loadFrameFile(left, *pair, Side::Left);
+  io::loadFrameFile(right, *pair, Side::Right);
   return shiftTableText(compareNeighbourhoods(*pair, {1, 1}, {1, 1}, 1));
 }
 
@@ -37,6 +39,12 @@ TEST(HostileFiles, TableToolExitsWithOneLineReasonForEveryRefusal) {
   const std::string valid = folder.writeBmp("valid.bmp", samples::randomDotPair(layout).left);
 
   for (const HostileCase& hostile : cases) {
+    PairPtr probe = allocateZeroedPair();
+    initialisePair(*probe);
+    const FrameVerdict verdict = io::loadFrameFile(hostile.path, *probe, Side::Left);
+    if (hostile.status == LoadStatus::Accepted || hostile.status == LoadStatus::TooLarge) {
+      EXPECT_EQ(hostile.status, verdict.status) << hostile.name;
+    }
     for (const bool hostileLeft : {true, false}) {
       SCOPED_TRACE(hostile.name + (hostileLeft ? " as LEFT" : " as RIGHT"));
       const std::string left = hostileLeft ? hostile.path : valid;
@@ -44,13 +52,14 @@ TEST(HostileFiles, TableToolExitsWithOneLineReasonForEveryRefusal) {
 
       const ProcessResult result = runProcess(kTable, {left, right, "1", "1", "1", "1", "1"});
 
-      if (hostile.status == LoadStatus::Accepted) {
+      if (verdict.accepted()) {
         EXPECT_EQ(0, result.exitCode);
         EXPECT_EQ("", result.err);
         EXPECT_EQ(tableOf(left, right), result.out);
       } else {
         EXPECT_EQ(1, result.exitCode);
-        EXPECT_EQ("stereoprobe-table: " + hostile.path + ": " + hostile.reason + "\n", result.err);
+        EXPECT_EQ("stereoprobe-table: " + verdict.reason + "\n", result.err);
+        EXPECT_NE(std::string::npos, verdict.reason.find(hostile.path));
         EXPECT_EQ("", result.out);
       }
     }
