@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Fuzzes for a bounded time: scripts/fuzz.sh [SECONDS] (default 60, in all).
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs them one after the other:
-#  - frame_reader_fuzz for two thirds of the time, on a fresh copy of the seed corpus that the
+#  - ground_truth_fuzz for a quarter of the time, on seeds of every ground-truth form written by
+#    the project's own map writers;
+#  - frame_reader_fuzz for two thirds of the rest, on a fresh copy of the seed corpus that the
 #    sample generator writes (so the seeds stay as generated and no run depends on an earlier one);
-#  - shift_table_fuzz for the rest, from an empty corpus (its inputs are 28 bytes of numbers).
+#  - shift_table_fuzz for what remains, from an empty corpus (its inputs are 28 bytes of numbers).
 # Exits non-zero when a fuzzer finds a crash, a leak, a timeout or a broken invariant; the input
 # that did it is left in build-fuzz/fuzz/artifacts/.
 set -euo pipefail
@@ -27,7 +29,8 @@ fi
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTEREOPROBE_FUZZ=ON -DSTEREOPROBE_GUI=OFF -DSTEREOPROBE_TESTS=OFF -DSTEREOPROBE_BENCH=OFF
-cmake --build "$build" -j "$jobs" --target frame_reader_fuzz shift_table_fuzz stereoprobe-fuzz-seeds
+cmake --build "$build" -j "$jobs" --target frame_reader_fuzz shift_table_fuzz stereoprobe-fuzz-seeds \
+  ground_truth_fuzz stereoprobe-truth-seeds
 
 seeds="$build/fuzz/seeds"
 artifacts="$build/fuzz/artifacts"
@@ -35,8 +38,15 @@ rm -rf "$seeds" "$build/fuzz/corpus"
 mkdir -p "$seeds" "$artifacts"
 "$build/bin/stereoprobe-fuzz-seeds" "$seeds"
 
-reader_seconds=$(( seconds * 2 / 3 > 0 ? seconds * 2 / 3 : 1 ))
-table_seconds=$(( seconds - reader_seconds > 0 ? seconds - reader_seconds : 1 ))
+truth_seeds="$build/fuzz/truth-seeds"
+rm -rf "$truth_seeds"
+mkdir -p "$truth_seeds"
+"$build/bin/stereoprobe-truth-seeds" "$truth_seeds"
+
+truth_seconds=$(( seconds / 4 > 0 ? seconds / 4 : 1 ))
+rest=$(( seconds - truth_seconds > 0 ? seconds - truth_seconds : 1 ))
+reader_seconds=$(( rest * 2 / 3 > 0 ? rest * 2 / 3 : 1 ))
+table_seconds=$(( rest - reader_seconds > 0 ? rest - reader_seconds : 1 ))
 
 # fuzz TARGET SECONDS [SEEDS]: runs TARGET on a fresh corpus (a copy of SEEDS when given).
 # -timeout: a frame at the limit reads in well under a second even under ASan, so 10 s is a hang.
@@ -55,5 +65,6 @@ fuzz() {
   }
 }
 
+fuzz ground_truth_fuzz "$truth_seconds" "$truth_seeds"
 fuzz frame_reader_fuzz "$reader_seconds" "$seeds"
 fuzz shift_table_fuzz "$table_seconds"
