@@ -8,13 +8,14 @@
 // arguments only, so the driver (plain C++) and the tests stay free of Highway.
 //
 // Layout: the disparities of one column x' sit side by side, lane i for d = dmin + i, padded
-// to `lanes` (a multiple of every target's vector length for int16); pad lanes hold kPadColumn
-// and never win.
+// to `lanes` (a multiple of the chosen target's int16 vector length); pad lanes hold
+// kPadColumn and never win.
 namespace stereoprobe::engine::detail {
 
 inline constexpr int16_t kPadColumn = 16383;  // > 21 x 768: a pad lane's column sum beats no real one
-// A lane index fits 10 bits (lanes <= 1024); a cost, even a pad lane's 21 x 16383, fits 19, so
-// cost << 10 | lane fits an int32 and orders by cost, then lane.
+// A lane index fits 10 bits (at most 1024 disparities, and every vector length divides 1024,
+// so the padding stays within 1024 lanes); a cost, even a pad lane's 21 x 16383, fits 19 bits,
+// so cost << 10 | lane fits an int32 and orders by cost, then lane.
 inline constexpr int32_t kLaneBits = 10;
 
 // Column sums V(x', d) = sum of the pixel costs e(x', y', d) over the 2r+1 window rows, int16
@@ -70,8 +71,8 @@ void sweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t cou
 // multiple of it.
 int32_t vectorLanes();
 
-// The targets compiled into the engine that this machine can run (Highway's bits), best first
-// order not guaranteed; tests pin each in turn with hwy::SetSupportedTargetsForTest.
+// The targets compiled into the engine that this machine can run (Highway's target bits, the
+// scalar one included); tests pin each in turn with hwy::SetSupportedTargetsForTest.
 std::vector<int64_t> compiledTargets();
 
 }  // namespace stereoprobe::engine::detail

@@ -152,6 +152,23 @@ TEST(ComputeDisparity, UsesTheMinusOneSamplesOfCutOffFiles) {
   expectLiteralRule(*pair, withEveryOption(3, -2, 6));
 }
 
+TEST(ComputeDisparity, KeepsTheLargestCostsExact) {
+  // 255 against -1 in every channel: 768 for every inside pixel too, so every window sums to
+  // 441 x 768 = 338,688 at radius 10, the most a cost can be, and a column to 21 x 768.
+  const PairPtr pair = pairOfSize(25, 23);
+  for (int32_t x = 0; x < 25; ++x) {
+    for (int32_t y = 0; y < 23; ++y) {
+      pair->LeftPixels[x][y] = {255, 255, 255};
+      pair->RightPixels[x][y] = {-1, -1, -1};
+    }
+  }
+  pair->RightPixels[12][11] = {255, 0, 255};  // one dip, so that not every cost ties
+
+  expectLiteralRule(*pair, withEveryOption(10, -6, 6));
+  const engine::DisparityResult result = computed(*pair, withEveryOption(10, -6, 6), kAllExtras, 1);
+  EXPECT_EQ(338688, result.winnerCost[0]);
+}
+
 TEST(ComputeDisparity, BreaksTiesTowardTheSmallestDisparity) {
   const PairPtr black = pairOfSize(16, 10);  // every sample 0: every inside window costs 0
   const PairPtr grey = pairOfSize(16, 10);
