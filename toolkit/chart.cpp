@@ -1,0 +1,126 @@
+#include "toolkit/chart.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixels between the control's edge and the plot area: room for the numbers on the left and
+// below, for the marks' captions above.
+constexpr int kLeftMargin = 52;
+constexpr int kRightMargin = 10;
+constexpr int kTopMargin = 16;
+constexpr int kBottomMargin = 20;
+constexpr int kMaxTicksX = 10;
+constexpr int kMaxTicksY = 6;
+constexpr int kTickLength = 4;
+constexpr int kMaxDottedPoints = 128;  // more points than this are drawn as a line alone
+
+const QColor kGrid(225, 225, 225);
+const QColor kSeries(20, 60, 150);
+const QColor kFit(200, 30, 30);
+
+}  // namespace
+
+TChart::TChart(QWidget* parent) : TPaintBox(parent) {}
+
+void TChart::SetSeries(int firstX, std::vector<int32_t> values) {
+  FFirstX = firstX;
+  FValues = std::move(values);
+  update();
+}
+
+void TChart::SetMarks(std::vector<TChartMark> marks) {
+  FMarks = std::move(marks);
+  update();
+}
+
+void TChart::SetFit(std::vector<QPointF> points) {
+  FFit = std::move(points);
+  update();
+}
+
+stereoprobe::PlotAxis TChart::AxisX() const {
+  return stereoprobe::plotAxis(FFirstX, LastX(), kLeftMargin, width() - 1 - kRightMargin);
+}
+
+stereoprobe::PlotAxis TChart::AxisY() const {
+  const auto [low, high] = std::minmax_element(FValues.begin(), FValues.end());
+  return stereoprobe::plotAxis(*low, *high, height() - 1 - kBottomMargin, kTopMargin);
+}
+
+int TChart::PixelOfX(int x) const { return static_cast<int>(std::lround(pixelOf(AxisX(), x))); }
+
+int TChart::SeriesXAt(int left) const {
+  if (FValues.empty()) return FFirstX;
+  return stereoprobe::nearestInteger(AxisX(), left, FFirstX, LastX());
+}
+
+void TChart::Paint(QPainter& canvas) {
+  canvas.fillRect(rect(), Qt::white);
+  if (FValues.empty()) return;
+  const stereoprobe::PlotAxis x = AxisX();
+  const stereoprobe::PlotAxis y = AxisY();
+  PaintAxes(canvas, x, y);
+  canvas.setRenderHint(QPainter::Antialiasing, true);
+  QPolygonF line;
+  for (size_t k = 0; k < FValues.size(); ++k) {
+    line << QPointF(pixelOf(x, FFirstX + static_cast<double>(k)), pixelOf(y, FValues[k]));
+  }
+  canvas.setPen(QPen(kSeries, 1.5));
+  canvas.drawPolyline(line);
+  if (FValues.size() <= kMaxDottedPoints) {
+    canvas.setBrush(kSeries);
+    for (const QPointF& point : line) canvas.drawEllipse(point, 2.0, 2.0);
+  }
+  if (!FFit.empty()) {
+    QPolygonF fit;
+    for (const QPointF& point : FFit) fit << QPointF(pixelOf(x, point.x()), pixelOf(y, point.y()));
+    canvas.setPen(QPen(kFit, 1.5, Qt::DashLine));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawPolyline(fit);
+  }
+  canvas.setRenderHint(QPainter::Antialiasing, false);
+  PaintMarks(canvas, x, y);
+}
+
+void TChart::PaintAxes(QPainter& canvas, const stereoprobe::PlotAxis& x,
+                       const stereoprobe::PlotAxis& y) {
+  const QRect area(QPoint(x.first, y.last), QPoint(x.last, y.first));
+  const QFontMetrics metrics(font());
+  for (int64_t tick : stereoprobe::integerTicks(x, kMaxTicksX)) {
+    const int at = static_cast<int>(std::lround(pixelOf(x, static_cast<double>(tick))));
+    canvas.setPen(kGrid);
+    canvas.drawLine(at, area.top(), at, area.bottom());
+    canvas.setPen(Qt::black);
+    canvas.drawLine(at, area.bottom(), at, area.bottom() + kTickLength);
+    const QString number = QString::number(tick);
+    canvas.drawText(at - metrics.horizontalAdvance(number) / 2,
+                    area.bottom() + kTickLength + metrics.ascent(), number);
+  }
+  for (int64_t tick : stereoprobe::integerTicks(y, kMaxTicksY)) {
+    const int at = static_cast<int>(std::lround(pixelOf(y, static_cast<double>(tick))));
+    canvas.setPen(kGrid);
+    canvas.drawLine(area.left(), at, area.right(), at);
+    canvas.setPen(Qt::black);
+    canvas.drawLine(area.left() - kTickLength, at, area.left(), at);
+    const QString number = QString::number(tick);
+    canvas.drawText(area.left() - kTickLength - 2 - metrics.horizontalAdvance(number),
+                    at + metrics.ascent() / 2, number);
+  }
+  canvas.setPen(Qt::black);
+  canvas.setBrush(Qt::NoBrush);
+  canvas.drawRect(area);
+}
+
+void TChart::PaintMarks(QPainter& canvas, const stereoprobe::PlotAxis& x,
+                        const stereoprobe::PlotAxis& y) {
+  const QFontMetrics metrics(font());
+  for (const TChartMark& mark : FMarks) {
+    const int at = static_cast<int>(std::lround(pixelOf(x, mark.X)));
+    if (at < x.first || at > x.last) continue;
+    canvas.setPen(QPen(mark.Colour, 1));
+    canvas.drawLine(at, y.last, at, y.first);
+    canvas.drawText(at - metrics.horizontalAdvance(mark.Caption) / 2, metrics.ascent(), mark.Caption);
+  }
+}

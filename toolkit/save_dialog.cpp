@@ -1,0 +1,18 @@
+#include "toolkit/save_dialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+TSaveDialog::TSaveDialog(QObject* owner) : QObject(owner) {}
+
+bool TSaveDialog::Execute() {
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(FFilters);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  FFileName = dialog.selectedFiles().constFirst();
+  FFilterIndex = std::max(0, static_cast<int>(FFilters.indexOf(dialog.selectedNameFilter())));
+  return true;
+}

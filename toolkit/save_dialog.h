@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include "toolkit/sysutils.h"
+
+// The save-file dialog: modal, with a list of file kinds ("PFM (*.pfm)"); the kind chosen is
+// FilterIndex (0 for the first). Asks before replacing a file.
+class TSaveDialog : public QObject, public TObject {
+  Q_OBJECT
+
+ public:
+  explicit TSaveDialog(QObject* owner);
+
+  void SetFilters(const QStringList& filters) { FFilters = filters; }
+  // True when the user confirmed a name; FileName then holds it with its path.
+  bool Execute();
+  QString FileName() const { return FFileName; }
+  int FilterIndex() const { return FFilterIndex; }
+
+ private:
+  QStringList FFilters;
+  QString FFileName;
+  int FFilterIndex = 0;
+};
