@@ -226,6 +226,7 @@ TEST(DisparityTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
       {{pair.left, pair.right, "--radius", "two"}, 2, "--radius needs an integer, not \"two\""},
       {{pair.left, pair.right, "--holes", "ignore"}, 2, "--holes is bad, exclude or fill, not \"ignore\""},
       {{pair.left, pair.right, "--gt-scale", "4"}, 2, "--gt-scale needs --gt"},
+      {{pair.left, pair.right, "--holes", "fill"}, 2, "--holes needs --gt"},
       {{pair.left, pair.right, "--cost-curve", "3", "4"}, 2,
        "--cost-curve computes nothing else: drop --out"},
       {{pair.left, pair.right, "--cost-curve", "3"}, 2, "--cost-curve needs two values"},

@@ -141,6 +141,7 @@ std::string combinationProblem(const Options& o, const std::set<std::string>& se
   if (auto problem = engine::paramsProblem(o.params)) return *problem;
   if (o.truthPath.empty() && !o.outError.empty()) return "--error-image needs --gt";
   if (o.truthPath.empty() && o.truthScale) return "--gt-scale needs --gt";
+  if (o.truthPath.empty() && seen.count("--holes") != 0) return "--holes needs --gt";
   if (!o.outPng16.empty() && (o.params.minDisparity < 0 || o.params.maxDisparity > 255)) {
     return "--png16 holds disparities 0..255 only; the range is " +
            std::to_string(o.params.minDisparity) + ".." + std::to_string(o.params.maxDisparity);

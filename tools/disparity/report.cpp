@@ -16,6 +16,13 @@ std::string exactNumber(double value) {
   return text;
 }
 
+// Milliseconds to the microsecond: the clock says no more.
+std::string microseconds(double milliseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", milliseconds);
+  return text;
+}
+
 std::string twoDecimals(double value) {
   if (!std::isfinite(value)) return "n/a";
   char text[32];
@@ -53,7 +60,7 @@ std::string jsonReport(const RunFacts& facts, const std::optional<engine::Scores
                      ", \"min_disparity\": " + std::to_string(p.minDisparity) +
                      ", \"max_disparity\": " + std::to_string(p.maxDisparity) +
                      ", \"valid_percent\": " + exactNumber(facts.validPercent) +
-                     ", \"ms\": " + exactNumber(facts.milliseconds);
+                     ", \"ms\": " + microseconds(facts.milliseconds);
   if (scores) {
     for (const auto& [name, value] : scoreFields(*scores)) {
       json += ", \"" + std::string(name) + "\": " + exactNumber(value);

@@ -21,9 +21,9 @@ struct RunFacts {
 // Percent of the map's values that are estimates (finite); NaN for an empty map.
 double validPercent(std::span<const float> map);
 
-// One JSON object and a line feed. Scores follow only when there are any. Every number is
-// written with 17 significant digits, so that it reads back as the very double it was; a score
-// over no pixels (NaN) is null.
+// One JSON object and a line feed. Scores follow only when there are any. Percentages and
+// scores are written with 17 significant digits, so that they read back as the very doubles
+// they were; a score over no pixels (NaN) is null. ms has three decimals.
 std::string jsonReport(const RunFacts& facts, const std::optional<engine::Scores>& scores);
 
 // A few lines for a person, two decimals.
