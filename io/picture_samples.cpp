@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace stereoprobe::io {
 
@@ -78,9 +80,16 @@ struct ReadIndexed {  // the palette, looked up in a table of 256 blue-green-red
   }
 };
 
+// A picture this large has its columns shared between two threads. Writing the samples of a
+// frame at the limit (36 MiB, column-major) is bound by memory, not by arithmetic, and a second
+// core's loads and stores about halve the time; below this, starting a thread costs more than it
+// saves.
+constexpr int64_t kSharedPixels = int64_t{512} * 512;
+
+// Columns [firstColumn, endColumn) of every band.
 template <typename Read>
-void transpose(const QImage& picture, FrameSamples& samples, const Read& read) {
-  const int32_t width = picture.width();
+void transposeColumns(const QImage& picture, FrameSamples& samples, const Read& read,
+                      int32_t firstColumn, int32_t endColumn) {
   const int32_t height = picture.height();
   for (int32_t firstRow = 0; firstRow < height; firstRow += kBandRows) {
     const int32_t rows = std::min(kBandRows, height - firstRow);
@@ -88,11 +97,29 @@ void transpose(const QImage& picture, FrameSamples& samples, const Read& read) {
     for (int32_t row = 0; row < rows; ++row) {
       lines[row] = picture.constScanLine(height - 1 - (firstRow + row));  // y counts from below
     }
-    for (int32_t x = 0; x < width; ++x) {
+    for (int32_t x = firstColumn; x < endColumn; ++x) {
       int32_t* column = samples[x][firstRow].data();
       for (int32_t row = 0; row < rows; ++row, column += kChannels) read(lines[row], x, column);
     }
   }
+}
+
+template <typename Read>
+void transpose(const QImage& picture, FrameSamples& samples, const Read& read) {
+  const int32_t width = picture.width();
+  if (int64_t{width} * picture.height() < kSharedPixels) {
+    transposeColumns(picture, samples, read, 0, width);
+    return;
+  }
+  const int32_t middle = width / 2;
+  std::thread helper;
+  try {
+    helper = std::thread([&] { transposeColumns(picture, samples, read, middle, width); });
+  } catch (const std::system_error&) {
+    transposeColumns(picture, samples, read, middle, width);  // no thread to be had: alone
+  }
+  transposeColumns(picture, samples, read, 0, middle);
+  if (helper.joinable()) helper.join();
 }
 
 // The 8-bit form Qt converts the rare formats into before they are read.

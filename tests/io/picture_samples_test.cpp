@@ -26,7 +26,9 @@ constexpr int32_t kHeight = 35;
 PairPtr sentinelPair() {
   PairPtr pair = allocateZeroedPair();
   for (int32_t x = 0; x <= kWidth; ++x) {
-    for (int32_t y = 0; y <= kHeight; ++y) pair->LeftPixels[x][y] = {kSentinel, kSentinel, kSentinel};
+    for (int32_t y = 0; y <= kHeight; ++y) {
+      pair->LeftPixels[x][y] = {kSentinel, kSentinel, kSentinel};
+    }
   }
   return pair;
 }
@@ -226,6 +228,37 @@ TEST(PictureSamples, TransposedSamplesEqualThePixelByPixelReading) {
     for (int32_t x = 0; x < kWidth; ++x) {
       for (int32_t y = 0; y < kHeight; ++y) {
         ASSERT_EQ(pictureSample(form.picture, x, y), pair->LeftPixels[x][y]) << x << "," << y;
+      }
+    }
+  }
+}
+
+// A picture above a quarter million pixels has its columns shared between two threads; an odd
+// width puts the seam in an odd place. Every column must be written once, right, and no more.
+TEST(PictureSamples, ALargePictureSharedBetweenThreadsGivesEverySampleOnce) {
+  constexpr int32_t kLargeWidth = 1031;
+  constexpr int32_t kLargeHeight = 263;
+  const QImage rgb = samples::toQImage(samples::randomDotImage(kLargeWidth, kLargeHeight, 4));
+  const QImage kPictures[] = {rgb, rgb.convertToFormat(QImage::Format_Grayscale16)};
+
+  for (const QImage& picture : kPictures) {
+    SCOPED_TRACE(picture.format());
+    PairPtr pair = allocateZeroedPair();
+    for (int32_t x = 0; x <= kLargeWidth; ++x) {
+      for (int32_t y = 0; y <= kLargeHeight; ++y) {
+        pair->LeftPixels[x][y] = {kSentinel, kSentinel, kSentinel};
+      }
+    }
+
+    storePictureSamples(picture, pair->LeftPixels);
+
+    for (int32_t x = 0; x <= kLargeWidth; ++x) {
+      for (int32_t y = 0; y <= kLargeHeight; ++y) {
+        const std::array<int32_t, kChannels> want =
+            x < kLargeWidth && y < kLargeHeight
+                ? pictureSample(picture, x, y)
+                : std::array<int32_t, kChannels>{kSentinel, kSentinel, kSentinel};
+        ASSERT_EQ(want, pair->LeftPixels[x][y]) << x << "," << y;
       }
     }
   }
