@@ -29,6 +29,7 @@ struct Job {
   std::atomic<int32_t> rowsDone{0};
   std::atomic<bool> cancelled{false};
   std::mutex progressMutex;
+  int32_t rowsReported = 0;  // under progressMutex
 
   bool stopRequested() {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) cancelled = true;
@@ -40,7 +41,14 @@ struct Job {
     const int32_t done = rowsDone.fetch_add(1) + 1;
     if (!progress) return;
     std::unique_lock lock(progressMutex, std::try_to_lock);
-    if (lock.owns_lock()) progress(double(done) / frames.height());
+    if (!lock.owns_lock() || done <= rowsReported) return;
+    rowsReported = done;
+    progress(double(done) / frames.height());
+  }
+
+  // A report skipped at the end is made up for, so that a finished map always reports 1.
+  void finished() {
+    if (progress && rowsReported < frames.height()) progress(1.0);
   }
 };
 
@@ -167,6 +175,7 @@ Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params
     if (failure) std::rethrow_exception(failure);
   }
   if (job.cancelled) return EngineError{EngineStatus::Cancelled, "the computation was cancelled"};
+  job.finished();
   return result;
 }
 

@@ -73,8 +73,10 @@ struct EngineError {
 
 using Outcome = std::variant<DisparityResult, EngineError>;
 
-// Called from the computing threads, serialised, with the fraction done in 0..1. It may set
-// the stop flag; the computation then ends soon after with Cancelled.
+// Called from the computing threads, serialised, with the fraction done in 0..1: rising from
+// call to call, at most once a row, and 1 last when the map is finished. It may set the stop
+// flag; the computation then ends soon after with Cancelled. Keep it short: a thread that
+// finds another one reporting skips its report rather than wait.
 using ProgressCallback = std::function<void(double fraction)>;
 
 // nullopt when the parameters are valid; otherwise one line saying what is wrong, e.g.

@@ -246,6 +246,20 @@ TEST(ComputeDisparity, ReportsProgressUpToTheWhole) {
   EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
 }
 
+TEST(ComputeDisparity, ReportsRisingProgressEndingAtOneOnManyThreads) {
+  const PairPtr pair = randomDotPair(30, 50, -1, -3);
+  std::vector<double> fractions;  // the reports are serialised: no lock needed
+
+  const engine::Outcome outcome = engine::computeDisparity(
+      snapshotOf(*pair), {}, {}, [&](double f) { fractions.push_back(f); }, nullptr, 3);
+
+  ASSERT_TRUE(std::holds_alternative<engine::DisparityResult>(outcome));
+  ASSERT_FALSE(fractions.empty());
+  EXPECT_EQ(1.0, fractions.back());
+  EXPECT_TRUE(std::adjacent_find(fractions.begin(), fractions.end(),
+                                 [](double a, double b) { return b <= a; }) == fractions.end());
+}
+
 TEST(ComputeDisparity, RefusesInvalidParametersWithTheReason) {
   const PairPtr pair = randomDotPair(10, 10, -1, -3);
   const MatchParams params{.radius = 11};
