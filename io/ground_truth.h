@@ -37,9 +37,10 @@ struct TruthLoad {
 
 // The forms read, told apart by their first bytes, whatever the name:
 //  - PFM, grey "Pf" or colour "PF" (the first channel is taken): a text header of the magic,
-//    width, height and a scale whose sign gives the byte order of the 32-bit floats (negative:
-//    little-endian), each followed by one whitespace character, then exactly width x height x
-//    channels floats, bottom row first. A non-finite value is unknown.
+//    width, height (digits only) and a scale whose sign gives the byte order of the 32-bit
+//    floats (negative: little-endian; its size is no divisor), separated by whitespace, then
+//    one whitespace byte and exactly width x height x channels floats, bottom row first. A
+//    non-finite value is unknown.
 //  - PNG, 8 or 16 bits, grey or colour (the first channel, red, is taken), decoded by Qt at its
 //    full depth: 16-bit values are exact. 0 is unknown.
 // `name` is only used in reasons. Values come out as stored / scale in float; unknown is NaN.

@@ -89,30 +89,19 @@ std::string writeOutputs(const tools::Options& o, const engine::DisparityResult&
   return batch.commit().reason;
 }
 
-int run(const tools::Options& o) {
-  PairPtr pair = allocateZeroedPair();
-  if (std::string problem = loadFrames(o, *pair); !problem.empty()) return failure(problem);
-  const engine::SampleView left = engine::sampleViewOf(*pair, Side::Left);
-  const engine::SampleView right = engine::sampleViewOf(*pair, Side::Right);
-  if (o.costCurve) {
-    const std::vector<int32_t> curve = engine::costCurve(left, right, o.curveX, o.curveY,
-                                                         o.params.radius, o.params.minDisparity,
-                                                         o.params.maxDisparity);
-    const std::string text = tools::costCurveText(curve, o.params.minDisparity);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? kDone : kFailure;
-  }
+int printCostCurve(const tools::Options& o, const engine::SampleView& left,
+                   const engine::SampleView& right) {
+  const std::vector<int32_t> curve = engine::costCurve(left, right, o.curveX, o.curveY,
+                                                       o.params.radius, o.params.minDisparity,
+                                                       o.params.maxDisparity);
+  const std::string text = tools::costCurveText(curve, o.params.minDisparity);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? kDone : kFailure;
+}
 
-  std::optional<engine::GroundTruth> truth;
-  if (!o.truthPath.empty()) {
-    io::TruthLoad load = io::loadGroundTruthFile(
-        o.truthPath, {o.truthScale, io::TruthSize{left.width, left.height}});
-    if (!load.loaded()) return failure(load.reason);
-    truth = std::move(load.truth);
-  }
-
-  const engine::StereoSnapshot frames = engine::StereoSnapshot::take(left, right);
-  pair.reset();  // the snapshot holds all the engine reads
+// The map, its files and its report, from frames and truth that are already loaded.
+int computeAndReport(const tools::Options& o, const engine::StereoSnapshot& frames,
+                     const std::optional<engine::GroundTruth>& truth) {
   const engine::ProgressCallback progress = terminalProgress();
   const auto start = std::chrono::steady_clock::now();
   engine::Outcome outcome = engine::computeDisparity(frames, o.params, {}, progress, nullptr);
@@ -126,13 +115,32 @@ int run(const tools::Options& o) {
   if (truth) scores = engine::scoreMap(result.disparity, *truth, o.holes);
   const tools::RunFacts facts{result.width, result.height, o.params,
                               tools::validPercent(result.disparity), elapsed.count()};
-  if (o.json) {
-    const std::string json = tools::jsonReport(facts, scores);
-    std::fwrite(json.data(), 1, json.size(), stdout);
-    return std::fflush(stdout) == 0 ? kDone : kFailure;
+  if (!o.json) {
+    std::fputs(tools::summaryText(facts, scores, o.holes).c_str(), stderr);
+    return kDone;
   }
-  std::fputs(tools::summaryText(facts, scores, o.holes).c_str(), stderr);
-  return kDone;
+  const std::string json = tools::jsonReport(facts, scores);
+  std::fwrite(json.data(), 1, json.size(), stdout);
+  return std::fflush(stdout) == 0 ? kDone : kFailure;
+}
+
+int run(const tools::Options& o) {
+  PairPtr pair = allocateZeroedPair();
+  if (std::string problem = loadFrames(o, *pair); !problem.empty()) return failure(problem);
+  const engine::SampleView left = engine::sampleViewOf(*pair, Side::Left);
+  const engine::SampleView right = engine::sampleViewOf(*pair, Side::Right);
+  if (o.costCurve) return printCostCurve(o, left, right);
+
+  std::optional<engine::GroundTruth> truth;
+  if (!o.truthPath.empty()) {
+    io::TruthLoad load = io::loadGroundTruthFile(
+        o.truthPath, {o.truthScale, io::TruthSize{left.width, left.height}});
+    if (!load.loaded()) return failure(load.reason);
+    truth = std::move(load.truth);
+  }
+  const engine::StereoSnapshot frames = engine::StereoSnapshot::take(left, right);
+  pair.reset();  // the snapshot holds all the engine reads
+  return computeAndReport(o, frames, truth);
 }
 
 }  // namespace
