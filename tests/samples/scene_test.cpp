@@ -92,7 +92,7 @@ TEST(StereoScene, SensorNoiseMovesEachSampleByAtMostItsAmplitude) {
     for (int32_t x = 0; x < 64; ++x) {
       const Rgb a = clean.right.at(x, y);
       const Rgb b = noisy.right.at(x, y);
-      for (const auto [p, q] : {std::pair{a.blue, b.blue}, {a.green, b.green}, {a.red, b.red}}) {
+      for (const auto& [p, q] : {std::pair{a.blue, b.blue}, {a.green, b.green}, {a.red, b.red}}) {
         ASSERT_LE(std::abs(int32_t(p) - int32_t(q)), 3);
         changed += p != q;
       }
