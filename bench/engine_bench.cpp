@@ -1,7 +1,7 @@
 // The disparity engine on a generated 1282 x 1110 random-dot pair, 160 disparities, radius 4:
 // our colour map plain and with each option, on every core and on 1 and 2 threads, and, when
 // CMake found OpenCV, its StereoBM (grey, 9 x 9) and StereoSGBM (colour, 3-way) on the same
-// frames in the same run. Counters: ms_per_Mpd = milliseconds per million pixel-disparities;
+// frames in the same run. Counters: per_Mpd = time per million pixel-disparities (wall clock);
 // bad1_% = percent of pixels with known disparity that have no estimate or one more than 1
 // away (the generator's layout gives the truth); density_% = percent with an estimate.
 #include <benchmark/benchmark.h>
@@ -105,9 +105,9 @@ Accuracy accuracyOf(const std::vector<float>& map) {
 
 void setCounters(benchmark::State& state, const Accuracy& accuracy) {
   const double megaPixelDisparities = double(kWidth) * kHeight * kDisparities / 1e6;
-  state.counters["ms_per_Mpd"] = benchmark::Counter(
-      megaPixelDisparities / 1e3, benchmark::Counter::kIsIterationInvariantRate |
-                                      benchmark::Counter::kInvert);
+  state.counters["per_Mpd"] = benchmark::Counter(
+      megaPixelDisparities, benchmark::Counter::kIsIterationInvariantRate |
+                                benchmark::Counter::kInvert);
   state.counters["bad1_%"] = accuracy.bad1;
   state.counters["density_%"] = accuracy.density;
 }
