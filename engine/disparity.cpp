@@ -6,6 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "engine/decision.h"
 #include "engine/row_sweeper.h"
 
@@ -137,6 +141,16 @@ DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras)
   return result;
 }
 
+// The cores this process may run on: its affinity mask where the system has one (a container
+// or taskset may allow fewer than the machine has, and each thread holds its own columns).
+int32_t usableCores() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+#endif
+  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params,
@@ -148,7 +162,7 @@ Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params
   DisparityResult result = emptyResult(frames.width(), frames.height(), extras);
   if (frames.width() == 0 || frames.height() == 0) return result;
 
-  const int32_t cores = std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+  const int32_t cores = usableCores();
   const int32_t threadCount = std::clamp(threads > 0 ? threads : cores, 1, frames.height());
   constexpr int32_t kRunsPerThread = 4;
   Runs runs{frames.height(), std::min(frames.height(), threadCount * kRunsPerThread)};

@@ -89,8 +89,9 @@ std::optional<std::string> paramsProblem(const MatchParams& params);
 // start a run of rows: at most one row's work apart (measured at 2048 pixels and 1024
 // disparities, radius 10: about 2 ms with AVX2 or AVX-512, 3 to 4 ms with SSE4 or SSSE3, 12 ms
 // on the scalar fallback that only a pre-2006 x86-64 would take).
-// threads: 0 = every core. progress may be empty; stop may be null. A 0 x 0 snapshot gives an
-// empty result. Exceptions (std::bad_alloc) pass through to the caller.
+// threads: 0 = every core the process may run on (its affinity mask). progress may be empty;
+// stop may be null. A 0 x 0 snapshot gives an empty result. Exceptions (std::bad_alloc) pass
+// through to the caller.
 Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params,
                          const Extras& extras, const ProgressCallback& progress,
                          const std::atomic<bool>* stop, int32_t threads = 0);
