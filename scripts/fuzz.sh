@@ -3,6 +3,8 @@
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs them one after the other:
 #  - ground_truth_fuzz for a quarter of the time, on seeds of every ground-truth form written by
 #    the project's own map writers;
+#  - frame_decoder_fuzz for another quarter, on one small file of every picture form the I/O
+#    layer reads plus the frame reader's seeds;
 #  - frame_reader_fuzz for two thirds of the rest, on a fresh copy of the seed corpus that the
 #    sample generator writes (so the seeds stay as generated and no run depends on an earlier one);
 #  - shift_table_fuzz for what remains, from an empty corpus (its inputs are 28 bytes of numbers).
@@ -30,7 +32,7 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTEREOPROBE_FUZZ=ON -DSTEREOPROBE_GUI=OFF -DSTEREOPROBE_TESTS=OFF -DSTEREOPROBE_BENCH=OFF
 cmake --build "$build" -j "$jobs" --target frame_reader_fuzz shift_table_fuzz stereoprobe-fuzz-seeds \
-  ground_truth_fuzz stereoprobe-truth-seeds
+  ground_truth_fuzz stereoprobe-truth-seeds frame_decoder_fuzz stereoprobe-decoder-seeds
 
 seeds="$build/fuzz/seeds"
 artifacts="$build/fuzz/artifacts"
@@ -43,8 +45,16 @@ rm -rf "$truth_seeds"
 mkdir -p "$truth_seeds"
 "$build/bin/stereoprobe-truth-seeds" "$truth_seeds"
 
+decoder_seeds="$build/fuzz/decoder-seeds"
+rm -rf "$decoder_seeds"
+mkdir -p "$decoder_seeds"
+"$build/bin/stereoprobe-decoder-seeds" "$decoder_seeds"
+cp "$seeds"/* "$decoder_seeds"/
+
 truth_seconds=$(( seconds / 4 > 0 ? seconds / 4 : 1 ))
-rest=$(( seconds - truth_seconds > 0 ? seconds - truth_seconds : 1 ))
+decoder_seconds=$(( seconds / 4 > 0 ? seconds / 4 : 1 ))
+rest=$(( seconds - truth_seconds - decoder_seconds ))
+rest=$(( rest > 0 ? rest : 1 ))
 reader_seconds=$(( rest * 2 / 3 > 0 ? rest * 2 / 3 : 1 ))
 table_seconds=$(( rest - reader_seconds > 0 ? rest - reader_seconds : 1 ))
 
@@ -66,5 +76,6 @@ fuzz() {
 }
 
 fuzz ground_truth_fuzz "$truth_seconds" "$truth_seeds"
+fuzz frame_decoder_fuzz "$decoder_seconds" "$decoder_seeds"
 fuzz frame_reader_fuzz "$reader_seconds" "$seeds"
 fuzz shift_table_fuzz "$table_seconds"
