@@ -81,6 +81,18 @@ QImage blankCanvas(const QImageReader& reader, QSize announced) {
   return canvas;
 }
 
+// Qt's decoding of a file in the exact reader's form, for display only; over a blank canvas like
+// every BMP Qt reads, so that a cut-off file shows the same picture at every load.
+QImage exactPicture(std::span<const uint8_t> bytes) {
+  QByteArray data = viewOf(bytes);
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "bmp");
+  QImage picture = blankCanvas(reader, reader.size());
+  if (!reader.read(&picture)) return {};
+  return picture;
+}
+
 // Everything but the exact reader's form: one decoding by Qt gives the picture and, later, the
 // samples. `exactRefusal` is the exact reader's verdict on a file that begins with "BM"; its
 // reason is the more useful one when Qt cannot read the file either.
@@ -142,7 +154,7 @@ DecodedFrame decode(std::span<const uint8_t> bytes, const std::string& name,
     if (wantPicture) {
       // The window shows what Qt makes of the same bytes; samples it cannot show would make a
       // table that disagrees with the screen.
-      frame.picture = QImage::fromData(viewOf(bytes), "BMP");
+      frame.picture = exactPicture(bytes);
       if (frame.picture.isNull()) {
         frame.verdict = refused(LoadStatus::Unsupported, LoadCause::CannotShow, 0,
                                 {exact.width, exact.height},

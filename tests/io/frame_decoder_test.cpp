@@ -274,6 +274,26 @@ TEST(FrameDecoder, GivesZeroForTheRowsMissingFromACutOffQtReadBmp) {
   }
 }
 
+// The same for the picture the window shows of a cut-off file in the exact reader's form (whose
+// samples read -1 there): its missing row is black at every load.
+TEST(FrameDecoder, ShowsTheRowsMissingFromACutOffExactFileAsBlack) {
+  std::vector<uint8_t> bytes = samples::encodeBmp(fewColours(4, 3, 8));
+  bytes.resize(bytes.size() - 12);  // the top row
+
+  for (int32_t run = 0; run < 5; ++run) {
+    SCOPED_TRACE(run);
+    std::vector<std::vector<uint8_t>> churn;
+    for (size_t size = 16; size < 256; size += 16) churn.emplace_back(size, 0xab);
+    churn.clear();
+    PairPtr pair = freshPair();
+
+    const DecodedFrame frame = decodeFrame(bytes, "cut.bmp", *pair);
+
+    ASSERT_TRUE(frame.fromExactReader);
+    for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(qRgb(0, 0, 0), frame.picture.pixel(x, 0)) << x;
+  }
+}
+
 // A JPEG whose orientation tag says "turn 90 degrees clockwise": stored 32 wide and 16 high
 // with a red left half and a blue right half, shown 16 wide and 32 high with red on top.
 TEST(FrameDecoder, AppliesAJpegsOrientationTag) {
