@@ -223,7 +223,9 @@ FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const TStereoPa
     return refusal(LoadStatus::TooLarge, LoadCause::TooLarge, pair.MaxFrameWidth, width, height,
                    "too large: width " + text(width) + " above " + text(pair.MaxFrameWidth));
   }
-  if (width < 1) return unsupported(LoadCause::BadSize, 0, width, height, sizeReason("width", width));
+  if (width < 1) {
+    return unsupported(LoadCause::BadSize, 0, width, height, sizeReason("width", width));
+  }
   if (height > pair.MaxFrameHeight) {
     return refusal(LoadStatus::TooLarge, LoadCause::TooLarge, pair.MaxFrameHeight, width, height,
                    "too large: height " + text(height) + " above " + text(pair.MaxFrameHeight));

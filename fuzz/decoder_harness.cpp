@@ -7,6 +7,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "fuzz/reader_harness.h"
@@ -85,9 +86,11 @@ QImage plainDecoding(std::span<const uint8_t> bytes) {
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
+  QSize size = reader.size();
+  if (size.height() < 0 && size.height() > INT32_MIN) size.setHeight(-size.height());  // top-down
   QImage picture;
-  if (reader.size().isValid() && reader.imageFormat() != QImage::Format_Invalid) {
-    picture = QImage(reader.size(), reader.imageFormat());
+  if (size.isValid() && reader.imageFormat() != QImage::Format_Invalid) {
+    picture = QImage(size, reader.imageFormat());
     picture.fill(0);
   }
   if (!reader.read(&picture)) return {};

@@ -16,8 +16,9 @@
 namespace stereoprobe::fuzz {
 
 // A plain decoding of the bytes by Qt, for comparison: one QImageReader with the orientation
-// applied, decoding over a zero-filled picture of the size and form its header gives (a reader
-// that leaves the rows of a cut-off file unwritten then leaves zeros, not old memory).
+// applied, decoding over a zero-filled picture of the size and form its header gives, a top-down
+// BMP's negative height made positive (a reader that leaves the rows of a cut-off file unwritten
+// then leaves zeros, not old memory).
 QImage plainDecoding(std::span<const uint8_t> bytes);
 
 // Runs file bytes through the I/O layer's decoder (decodeFrame, then storeFrame) into one pair

@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "core/decimal.h"
@@ -17,6 +18,12 @@ namespace {
 FrameVerdict refused(LoadStatus status, LoadCause cause, int32_t detail, QSize size,
                      std::string reason) {
   return {status, size.width(), size.height(), std::move(reason), cause, detail};
+}
+
+// The exact reader's verdict with its reason naming the file, as every reason here does.
+FrameVerdict naming(FrameVerdict verdict, const std::string& name) {
+  verdict.reason = name + ": " + verdict.reason;
+  return verdict;
 }
 
 // Qt's messages may carry a line break; a reason is one line.
@@ -55,8 +62,12 @@ QByteArray viewOf(std::span<const uint8_t> bytes) {
 }
 
 // The size the picture will have once its orientation tag is applied, from the header alone.
+// Qt gives a top-down BMP's height as the header holds it, negative.
 QSize orientedSize(const QImageReader& reader) {
-  const QSize stored = reader.size();
+  QSize stored = reader.size();
+  if (stored.width() > 0 && stored.height() < 0 && stored.height() > INT32_MIN) {
+    stored.setHeight(-stored.height());
+  }
   return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
              ? stored.transposed()
              : stored;
@@ -70,13 +81,13 @@ QSize orientedSize(const QImageReader& reader) {
 QImage blankCanvas(const QImageReader& reader, QSize announced) {
   static const std::set<QByteArray> kFillingReaders = {"png", "jpeg", "jpg", "webp", "tif",
                                                         "tiff"};
-  const QImage::Format format = reader.imageFormat();
-  const bool turned = reader.transformation() != QImageIOHandler::TransformationNone;
   if (kFillingReaders.count(reader.format().toLower()) != 0 || !announced.isValid() ||
-      format == QImage::Format_Invalid || turned) {
+      reader.transformation() != QImageIOHandler::TransformationNone) {
     return {};
   }
-  QImage canvas(reader.size(), format);
+  const QImage::Format format = reader.imageFormat();
+  if (format == QImage::Format_Invalid) return {};
+  QImage canvas(announced, format);
   canvas.fill(0);
   return canvas;
 }
@@ -88,7 +99,7 @@ QImage exactPicture(std::span<const uint8_t> bytes) {
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "bmp");
-  QImage picture = blankCanvas(reader, reader.size());
+  QImage picture = blankCanvas(reader, orientedSize(reader));
   if (!reader.read(&picture)) return {};
   return picture;
 }
@@ -106,8 +117,7 @@ DecodedFrame decodeWithQt(std::span<const uint8_t> bytes, const std::string& nam
   reader.setAutoTransform(true);
   if (!reader.canRead()) {
     if (exactRefusal != nullptr) {
-      frame.verdict = *exactRefusal;
-      frame.verdict.reason = name + ": " + exactRefusal->reason;
+      frame.verdict = naming(*exactRefusal, name);
     } else {
       frame.verdict = refused(LoadStatus::Unsupported, LoadCause::NotAPicture, 0, {0, 0},
                               name + (bytes.empty() ? ": the file is empty"
@@ -131,8 +141,7 @@ DecodedFrame decodeWithQt(std::span<const uint8_t> bytes, const std::string& nam
                                 oneLine(reader.errorString()) + ")");
     // The exact reader's words, but not "top-down": Qt reads those, so this one is damaged.
     if (exactRefusal != nullptr && exactRefusal->height >= 0) {
-      frame.verdict = *exactRefusal;
-      frame.verdict.reason = name + ": " + exactRefusal->reason;
+      frame.verdict = naming(*exactRefusal, name);
     }
     return frame;
   }
@@ -144,11 +153,7 @@ DecodedFrame decodeWithQt(std::span<const uint8_t> bytes, const std::string& nam
 DecodedFrame decode(std::span<const uint8_t> bytes, const std::string& name,
                     const TStereoPair& limits, bool wantPicture) {
   const FrameVerdict exact = judgeBmpHeader(bytes, limits);
-  if (exact.status == LoadStatus::TooLarge) {
-    FrameVerdict verdict = exact;
-    verdict.reason = name + ": " + exact.reason;
-    return {verdict, {}, false};
-  }
+  if (exact.status == LoadStatus::TooLarge) return {naming(exact, name), {}, false};
   if (exact.accepted()) {
     DecodedFrame frame{exact, {}, true};
     if (wantPicture) {

@@ -112,7 +112,9 @@ Image roundedSixteen(const Image& image) {
 Image flipped(const Image& image) {
   Image result = image;
   for (int32_t x = 0; x < image.width(); ++x) {
-    for (int32_t y = 0; y < image.height(); ++y) result.at(x, y) = image.at(x, image.height() - 1 - y);
+    for (int32_t y = 0; y < image.height(); ++y) {
+      result.at(x, y) = image.at(x, image.height() - 1 - y);
+    }
   }
   return result;
 }
@@ -249,28 +251,44 @@ TEST(FrameDecoder, ReadsTheExactReadersFilesByteForByteAsTheCoreDoes) {
   }
 }
 
-// A BMP form Qt reads, 4 x 3 and cut off after its two bottom rows. Qt's reader leaves a row
-// it could not read as the memory held it, and memory that small is often reused: decoded
-// again and again between allocations of other sizes, the missing row must read 0 every time.
+// BMP forms Qt reads, 4 x 3 and cut off inside their pixel rows. Qt's reader leaves a row it
+// could not read as the memory held it, and memory that small is often reused: decoded again
+// and again between allocations of other sizes, the missing rows must read 0 every time.
 TEST(FrameDecoder, GivesZeroForTheRowsMissingFromACutOffQtReadBmp) {
   const Image image = fewColours(4, 3, 7);
-  std::vector<uint8_t> bytes = samples::encodeBmpForm(image, {.bitsPerPixel = 32});
-  bytes.resize(bytes.size() - 12);  // the top row's last three pixels
-  Image expected = image;
-  for (int32_t x = 0; x < 4; ++x) expected.at(x, 2) = {};
+  Image topRowMissing = image;
+  Image bottomRowsMissing = image;
+  for (int32_t x = 0; x < 4; ++x) {
+    topRowMissing.at(x, 2) = {};
+    bottomRowsMissing.at(x, 0) = {};
+    bottomRowsMissing.at(x, 1) = {};
+  }
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    size_t missing;  // bytes cut from the end
+    Image expected;
+  } const kCases[] = {
+      {"32-bit, bottom row first", samples::encodeBmpForm(image, {.bitsPerPixel = 32}), 12,
+       topRowMissing},
+      {"24-bit top-down", samples::encodeBmpForm(image, {.infoBytes = 108, .topDown = true}), 20,
+       bottomRowsMissing},
+  };
+  for (const Case& c : kCases) {
+    const std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end() - c.missing);
+    for (int32_t run = 0; run < 5; ++run) {
+      SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
+      std::vector<std::vector<uint8_t>> churn;
+      for (size_t size = 16; size < 256; size += 16) churn.emplace_back(size, 0xab);
+      churn.clear();
+      PairPtr pair = freshPair();
 
-  for (int32_t run = 0; run < 5; ++run) {
-    SCOPED_TRACE(run);
-    std::vector<std::vector<uint8_t>> churn;
-    for (size_t size = 16; size < 256; size += 16) churn.emplace_back(size, 0xab);
-    churn.clear();
-    PairPtr pair = freshPair();
+      const DecodedFrame frame = decodeFrame(bytes, "cut.bmp", *pair);
+      storeFrame(frame, bytes, *pair, Side::Left);
 
-    const DecodedFrame frame = decodeFrame(bytes, "cut.bmp", *pair);
-    storeFrame(frame, bytes, *pair, Side::Left);
-
-    ASSERT_TRUE(frame.verdict.accepted()) << frame.verdict.reason;
-    EXPECT_EQ("", differences(*pair, Side::Left, expected));
+      ASSERT_TRUE(frame.verdict.accepted()) << frame.verdict.reason;
+      EXPECT_EQ("", differences(*pair, Side::Left, c.expected));
+    }
   }
 }
 
@@ -328,6 +346,7 @@ TEST(FrameDecoder, AppliesAJpegsOrientationTag) {
 // all, so a decoding would fail as damaged instead of giving the size.
 TEST(FrameDecoder, RefusesTooLargeAFrameFromItsHeaderAlone) {
   const Image wide(2049, 1);
+  const Image tall(2, 1537);
   struct Case {
     std::string name;
     std::vector<uint8_t> bytes;
@@ -346,6 +365,9 @@ TEST(FrameDecoder, RefusesTooLargeAFrameFromItsHeaderAlone) {
        "f: too large: width 2049 above 2048"},
       {"BMP V5 2049 x 1", samples::encodeBmpForm(wide, {.infoBytes = 124}), 2049, 1, 2048,
        "f: too large: width 2049 above 2048"},
+      {"BMP V4 top-down 2 x 1537",
+       samples::encodeBmpForm(tall, {.infoBytes = 108, .topDown = true}), 2, 1537, 1536,
+       "f: too large: height 1537 above 1536"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

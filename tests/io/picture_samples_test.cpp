@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "tools/samples/picture_forms.h"
@@ -43,9 +44,10 @@ std::string differences(const FrameSamples& samples, const Image& expected) {
           inside ? std::array<int32_t, kChannels>{pixel.blue, pixel.green, pixel.red}
                  : std::array<int32_t, kChannels>{kSentinel, kSentinel, kSentinel};
       if (samples[x][y] != want) {
-        return "[" + std::to_string(x) + "][" + std::to_string(y) + "] holds " +
-               std::to_string(samples[x][y][0]) + "," + std::to_string(samples[x][y][1]) + "," +
-               std::to_string(samples[x][y][2]);
+        std::ostringstream out;
+        out << "[" << x << "][" << y << "] holds " << samples[x][y][0] << "," << samples[x][y][1]
+            << "," << samples[x][y][2];
+        return out.str();
       }
     }
   }
@@ -216,7 +218,8 @@ TEST(PictureSamples, TransposedSamplesEqualThePixelByPixelReading) {
   const QImage rgb = samples::toQImage(dots());
   for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_ARGB8565_Premultiplied,
                                       QImage::Format_RGB444, QImage::Format_RGBX16FPx4}) {
-    forms.push_back({"converted form " + std::to_string(format), rgb.convertToFormat(format), Image(0, 0)});
+    forms.push_back(
+        {"converted form " + std::to_string(format), rgb.convertToFormat(format), Image(0, 0)});
   }
 
   for (const Form& form : forms) {

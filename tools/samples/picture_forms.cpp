@@ -205,7 +205,9 @@ std::vector<uint8_t> encodeBmpForm(const Image& image, const BmpForm& form) {
     putText(out, "BGRs");  // 'sRGB' as a little-endian word
     out.resize(14 + size_t(form.infoBytes), 0);  // end points, gamma, and V5's intent and profile
   }
-  for (const Rgb& colour : palette.colours()) out.insert(out.end(), {colour.blue, colour.green, colour.red, 0});
+  for (const Rgb& colour : palette.colours()) {
+    out.insert(out.end(), {colour.blue, colour.green, colour.red, 0});
+  }
   out.insert(out.end(), pixels.begin(), pixels.end());
   return out;
 }
