@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -116,11 +117,16 @@ void TChart::PaintAxes(QPainter& canvas, const stereoprobe::PlotAxis& x,
 void TChart::PaintMarks(QPainter& canvas, const stereoprobe::PlotAxis& x,
                         const stereoprobe::PlotAxis& y) {
   const QFontMetrics metrics(font());
+  // Captions of marks that stand close together go side by side instead of over each other.
+  int captionsEnd = std::numeric_limits<int>::min();
   for (const TChartMark& mark : FMarks) {
     const int at = static_cast<int>(std::lround(pixelOf(x, mark.X)));
     if (at < x.first || at > x.last) continue;
     canvas.setPen(QPen(mark.Colour, 1));
     canvas.drawLine(at, y.last, at, y.first);
-    canvas.drawText(at - metrics.horizontalAdvance(mark.Caption) / 2, metrics.ascent(), mark.Caption);
+    const int width = metrics.horizontalAdvance(mark.Caption);
+    const int left = std::max(at - width / 2, captionsEnd + 4);
+    canvas.drawText(left, metrics.ascent(), mark.Caption);
+    captionsEnd = left + width;
   }
 }

@@ -66,7 +66,7 @@ void TSliceView::Paint(QPainter& canvas) {
   canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
   canvas.drawImage(area, FGrid);
   for (const TSlicePath& path : FPaths) {
-    canvas.setPen(QPen(path.Colour, 1));
+    canvas.setPen(QPen(path.Colour, path.Width));
     for (size_t k = 0; k < path.Rows.size(); ++k) {
       if (!std::isfinite(path.Rows[k])) continue;
       const double column = static_cast<double>(k) + 1;

@@ -12,6 +12,7 @@
 struct TSlicePath {
   std::vector<float> Rows;
   QColor Colour;
+  int Width = 1;  // pixels of the line
 };
 
 // A grid of integer values drawn as grey levels, darkest for the smallest value shown and
