@@ -39,9 +39,17 @@ const std::vector<uint8_t>& largestPngBytes() {
   return bytes;
 }
 
-void BM_LoadPngFile2048x1536(benchmark::State& state) {
+// A pair whose pages have been written once, as the window's pair is after its first load: the
+// system's first touch of 36 MiB is no part of a load's cost.
+PairPtr warmPair() {
   PairPtr pair = allocateZeroedPair();
   initialisePair(*pair);
+  io::loadFrameFile(largestPng(), *pair, Side::Left);
+  return pair;
+}
+
+void BM_LoadPngFile2048x1536(benchmark::State& state) {
+  PairPtr pair = warmPair();
   const std::string& path = largestPng();
   for (auto _ : state) {
     const FrameVerdict verdict = io::loadFrameFile(path, *pair, Side::Left);
@@ -64,8 +72,7 @@ BENCHMARK(BM_ReferenceQImageReadPngFile2048x1536)->Unit(benchmark::kMillisecond)
 
 // The window's way: bytes read once, then the one decoding that gives picture and samples.
 void BM_DecodeAndStorePngBytes2048x1536(benchmark::State& state) {
-  PairPtr pair = allocateZeroedPair();
-  initialisePair(*pair);
+  PairPtr pair = warmPair();
   const std::vector<uint8_t>& bytes = largestPngBytes();
   for (auto _ : state) {
     const io::DecodedFrame frame = io::decodeFrame(bytes, "bench.png", *pair);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace stereoprobe::io {
 
@@ -80,13 +81,13 @@ struct ReadIndexed {  // the palette, looked up in a table of 256 blue-green-red
   }
 };
 
-// A picture this large has its columns shared between two threads. Writing the samples of a
-// frame at the limit (36 MiB, column-major) is bound by memory, not by arithmetic, and a second
-// core's loads and stores about halve the time; below this, starting a thread costs more than it
+// A picture this large has its columns shared among up to four threads. Writing the samples of
+// a frame at the limit (36 MiB, column-major) is bound by memory, not by arithmetic, and each
+// further core's loads and stores shorten it; below this, starting a thread costs more than it
 // saves.
 constexpr int64_t kSharedPixels = int64_t{512} * 512;
+constexpr uint32_t kMostThreads = 4;
 
-// Columns [firstColumn, endColumn) of every band.
 template <typename Read>
 void transposeColumns(const QImage& picture, FrameSamples& samples, const Read& read,
                       int32_t firstColumn, int32_t endColumn) {
@@ -107,19 +108,25 @@ void transposeColumns(const QImage& picture, FrameSamples& samples, const Read& 
 template <typename Read>
 void transpose(const QImage& picture, FrameSamples& samples, const Read& read) {
   const int32_t width = picture.width();
-  if (int64_t{width} * picture.height() < kSharedPixels) {
-    transposeColumns(picture, samples, read, 0, width);
-    return;
+  const uint32_t threads = int64_t{width} * picture.height() < kSharedPixels
+                               ? 1
+                               : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  // Part k takes columns [k * width / threads, (k + 1) * width / threads); part 0 is this
+  // thread's, and a part whose thread cannot be had is done here too.
+  auto part = [&](uint32_t k) {
+    transposeColumns(picture, samples, read, int32_t(int64_t{width} * k / threads),
+                     int32_t(int64_t{width} * (k + 1) / threads));
+  };
+  std::vector<std::thread> helpers;
+  for (uint32_t k = 1; k < threads; ++k) {
+    try {
+      helpers.emplace_back(part, k);
+    } catch (const std::system_error&) {
+      part(k);
+    }
   }
-  const int32_t middle = width / 2;
-  std::thread helper;
-  try {
-    helper = std::thread([&] { transposeColumns(picture, samples, read, middle, width); });
-  } catch (const std::system_error&) {
-    transposeColumns(picture, samples, read, middle, width);  // no thread to be had: alone
-  }
-  transposeColumns(picture, samples, read, 0, middle);
-  if (helper.joinable()) helper.join();
+  part(0);
+  for (std::thread& helper : helpers) helper.join();
 }
 
 // The 8-bit form Qt converts the rare formats into before they are read.

@@ -236,9 +236,9 @@ TEST(PictureSamples, TransposedSamplesEqualThePixelByPixelReading) {
   }
 }
 
-// A picture above a quarter million pixels has its columns shared between two threads; an odd
+// A picture above a quarter million pixels has its columns shared among threads; an odd
 // width puts the seam in an odd place. Every column must be written once, right, and no more.
-TEST(PictureSamples, ALargePictureSharedBetweenThreadsGivesEverySampleOnce) {
+TEST(PictureSamples, ALargePictureSharedAmongThreadsGivesEverySampleOnce) {
   constexpr int32_t kLargeWidth = 1031;
   constexpr int32_t kLargeHeight = 263;
   const QImage rgb = samples::toQImage(samples::randomDotImage(kLargeWidth, kLargeHeight, 4));
