@@ -2,10 +2,12 @@
 
 #include <QFile>
 
+#include "app/load_messages.h"
 #include "core/frame_reader.h"
 #include "core/shift_table.h"
 #include "core/view_geometry.h"
 #include "core/zoom.h"
+#include "io/frame_decoder.h"
 
 using stereoprobe::Side;
 
@@ -16,6 +18,11 @@ namespace {
 // Where a sight stands for the aim (1, FrameHeight) on an unscrolled view at any scale below 2:
 // its middle pixel (8, 8) over box point (1, 1).
 constexpr int kSightHome = -7;
+// Size labels of two frames of different sizes: the table then reads 768 per pixel outside
+// the shared size, and the red says why.
+const QColor kMismatchColour(0xC0, 0x00, 0x00);
+
+int IndexOf(Side side) { return side == Side::Left ? 0 : 1; }
 
 }  // namespace
 
@@ -54,30 +61,69 @@ void TForm1::Button2Click(TObject*) {
   if (OpenDialog1->Execute()) LoadFrame(Side::Right);
 }
 
-// A frame is shown only when the reader takes its samples AND the picture loader can show it,
+// A frame is shown only when its samples AND its picture could be had from the file's bytes,
 // so the samples never disagree with the picture on screen. A refusal other than "too large"
 // says why in an error box and changes nothing but Edit1; too large a frame is refused
 // silently (Label1 names the limits) and only rewrites the size label.
 void TForm1::LoadFrame(Side side) {
   Edit1->SetText(OpenDialog1->FileName());
   const QString name = Edit1->Text();
-  stereoprobe::FrameFile file(QFile::encodeName(name).toStdString());
-  const stereoprobe::FrameVerdict verdict = file.judge(*Pair);
+  const std::string path = QFile::encodeName(name).toStdString();
+  const stereoprobe::io::FileBytes file = stereoprobe::io::readFileBytes(path);
+  stereoprobe::FrameVerdict verdict = file.failure;
+  stereoprobe::io::DecodedFrame frame;
+  if (verdict.accepted()) {
+    frame = stereoprobe::io::decodeFrame(file.bytes, path, *Pair);
+    verdict = frame.verdict;
+  }
   if (verdict.status == stereoprobe::LoadStatus::Unsupported ||
       verdict.status == stereoprobe::LoadStatus::Unreadable) {
-    Application->ShowException(Exception(QString::fromStdString(verdict.reason)));
+    Application->ShowException(Exception(RussianReason(verdict, name)));
     return;
   }
   if (verdict.accepted()) {
-    QImage picture;
-    if (!picture.load(name, "BMP")) {
-      Application->ShowException(Exception("cannot show " + name + " as a picture"));
-      return;
-    }
-    file.readSamples(verdict, *Pair, side);
-    ShowFrame(side, picture);
+    stereoprobe::io::storeFrame(frame, file.bytes, *Pair, side);
+    ShowFrame(side, frame.picture);
+    LoadedSize[IndexOf(side)] = {verdict.width, verdict.height};
+    MarkSizeMismatch();
   }
   WriteSizeLabel(ControlsOf(side).SizeLabel);
+}
+
+void TForm1::OpenFrames(const QStringList& names) {
+  const Side sides[] = {Side::Left, Side::Right};
+  for (qsizetype i = 0; i < names.size() && i < 2; ++i) {
+    OpenDialog1->SetFileName(names[i]);
+    LoadFrame(sides[i]);
+  }
+}
+
+void TForm1::ScrollBox1DropFiles(TObject*, const QStringList& Files) {
+  if (Files.size() >= 2) {
+    OpenFrames(Files);
+  } else {
+    OpenDialog1->SetFileName(Files.value(0));
+    LoadFrame(Side::Left);
+  }
+}
+
+void TForm1::ScrollBox2DropFiles(TObject*, const QStringList& Files) {
+  if (Files.size() >= 2) {
+    OpenFrames(Files);
+  } else {
+    OpenDialog1->SetFileName(Files.value(0));
+    LoadFrame(Side::Right);
+  }
+}
+
+void TForm1::MarkSizeMismatch() {
+  const FrameSize& left = LoadedSize[0];
+  const FrameSize& right = LoadedSize[1];
+  const bool bothLoaded = left.width > 0 && right.width > 0;
+  const bool differ = left.width != right.width || left.height != right.height;
+  const QColor colour = bothLoaded && differ ? kMismatchColour : QColor();
+  Label17->SetFontColor(colour);
+  Label18->SetFontColor(colour);
 }
 
 void TForm1::ShowFrame(Side side, const QImage& picture) {

@@ -66,9 +66,14 @@ class TForm1 : public TForm {
   void BitBtn4Click(TObject* Sender);
   void BitBtn5Click(TObject* Sender);
   void CSpinEdit1Change(TObject* Sender);
+  void ScrollBox1DropFiles(TObject* Sender, const QStringList& Files);
+  void ScrollBox2DropFiles(TObject* Sender, const QStringList& Files);
 
   void LoadFrame(stereoprobe::Side side);
   void CompareNeighbourhoods();
+  // Loads the first name into the left side and the second, if any, into the right side, each
+  // as its load button would once the name was chosen in the dialog.
+  void OpenFrames(const QStringList& names);
 
   TForm1();
 
@@ -88,6 +93,7 @@ class TForm1 : public TForm {
 
   void ShowFrame(stereoprobe::Side side, const QImage& picture);
   void WriteSizeLabel(TLabel* label);
+  void MarkSizeMismatch();
   void ShowPointer(stereoprobe::Side side, int X, int Y);
   void Aim(stereoprobe::Side side);
   void Zoom(stereoprobe::Side side, void (*step)(stereoprobe::TStereoPair&, stereoprobe::Side));
@@ -96,6 +102,13 @@ class TForm1 : public TForm {
   void PlaceMarker(stereoprobe::Side side);
 
   stereoprobe::PairPtr Pair;
+  // The size of the frame each side loaded last (0 x 0 before its first load): when the two
+  // differ, the table compares within the shared size only, and the size labels turn red.
+  struct FrameSize {
+    int32_t width = 0;
+    int32_t height = 0;
+  };
+  FrameSize LoadedSize[2];
 };
 
 extern TForm1* Form1;

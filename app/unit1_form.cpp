@@ -7,6 +7,7 @@
 
 #include "app/unit1.h"
 #include "core/shift_table.h"
+#include "io/frame_decoder.h"
 
 namespace {
 
@@ -203,6 +204,9 @@ void BuildForm(TForm1& form) {
 
   form.OpenDialog1 = new TOpenDialog(&form);
   form.OpenDialog1->setObjectName("OpenDialog1");
+  form.OpenDialog1->SetFilters(
+      {"Изображения (" + QString::fromStdString(stereoprobe::io::pictureNamePatterns()) + ")",
+       "Все файлы (*)"});
   for (const ControlRow& row : kControls) CreateControl(form, row);
 
   // The events with handlers; no other event of the window or its controls has one.
@@ -210,6 +214,8 @@ void BuildForm(TForm1& form) {
   form.Image1->OnMouseMove = Bind(&form, &TForm1::Image1MouseMove);
   form.Image2->OnMouseMove = Bind(&form, &TForm1::Image2MouseMove);
   form.CSpinEdit1->OnChange = Bind(&form, &TForm1::CSpinEdit1Change);
+  form.ScrollBox1->SetOnDropFiles(Bind(&form, &TForm1::ScrollBox1DropFiles));
+  form.ScrollBox2->SetOnDropFiles(Bind(&form, &TForm1::ScrollBox2DropFiles));
 
   for (size_t i = 0; i + 1 < std::size(kTabOrder); ++i) {
     QWidget::setTabOrder(ControlOf(form, kTabOrder[i])->Widget(),

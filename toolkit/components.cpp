@@ -29,6 +29,7 @@ bool TOpenDialog::Execute() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (!FFilters.isEmpty()) dialog.setNameFilters(FFilters);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FFileName = dialog.selectedFiles().constFirst();
   return true;

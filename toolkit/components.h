@@ -23,8 +23,9 @@ class TTimer : public QObject, public TObject {
   QTimer FTimer;
 };
 
-// The open-file dialog: modal, offering every file, and accepting the typed name of a file that
-// does not exist (the loader reports such a name itself).
+// The open-file dialog: modal, offering the files of its first filter (every file when it has
+// none), and accepting the typed name of a file that does not exist (the loader reports such a
+// name itself).
 class TOpenDialog : public QObject, public TObject {
   Q_OBJECT
 
@@ -34,7 +35,12 @@ class TOpenDialog : public QObject, public TObject {
   // True when the user confirmed a name; FileName then holds it with its path.
   bool Execute();
   QString FileName() const { return FFileName; }
+  // A name chosen elsewhere (the command line, a drop) that the loader then takes as chosen here.
+  void SetFileName(const QString& fileName) { FFileName = fileName; }
+  // Name filters in Qt's form, "Pictures (*.png *.bmp)"; the first one is offered first.
+  void SetFilters(const QStringList& filters) { FFilters = filters; }
 
  private:
   QString FFileName;
+  QStringList FFilters;
 };

@@ -1,5 +1,7 @@
 #include "toolkit/label.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
@@ -30,9 +32,29 @@ int LayOutLine(const QString& line, const QFontMetrics& metrics, int tabStop, QP
   return x;
 }
 
+// Qt describes a plain widget to screen readers as a nameless client area; a label is static text.
+class TLabelAccessible : public QAccessibleWidget {
+ public:
+  explicit TLabelAccessible(QWidget* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+};
+
+QAccessibleInterface* LabelAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String(TLabel::staticMetaObject.className()) && object != nullptr &&
+      object->isWidgetType()) {
+    return new TLabelAccessible(static_cast<QWidget*>(object));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-TLabel::TLabel(QWidget* parent) : TWidgetControl<QWidget>(parent) {}
+TLabel::TLabel(QWidget* parent) : TWidgetControl<QWidget>(parent) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(LabelAccessibleFactory);
+    return true;
+  }();
+  (void)factoryInstalled;
+}
 
 void TLabel::SetCaption(const QString& caption) {
   if (caption == FCaption) return;
@@ -50,6 +72,16 @@ void TLabel::SetAutoSize(bool autoSize) {
 void TLabel::SetColor(const QColor& color) {
   FColor = color;
   update();
+}
+
+void TLabel::SetFontColor(const QColor& color) {
+  if (color == FFontColor) return;
+  FFontColor = color;
+  update();
+}
+
+QColor TLabel::FontColor() const {
+  return FFontColor.isValid() ? FFontColor : palette().color(QPalette::WindowText);
 }
 
 QSize TLabel::TextSize() const {
@@ -71,7 +103,7 @@ void TLabel::FitToCaption() {
 void TLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (FColor.isValid()) painter.fillRect(rect(), FColor);
-  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setPen(FontColor());
   const QFontMetrics metrics(font());
   const int tabStop = kTabStopChars * AverageCharWidth(font());
   int top = 0;

@@ -7,7 +7,8 @@
 
 // A caption drawn as a table would be typed: each tab moves on to the next standard tab stop
 // (every eight average character widths) and each CR LF starts a new line. A screen reader
-// reads the caption exactly as shown: it is the label's accessible name.
+// reads the caption exactly as shown: it is the label's accessible name, and the label is
+// announced with the role of a label (static text), not as an anonymous piece of the window.
 class TLabel : public TWidgetControl<QWidget> {
   Q_OBJECT
 
@@ -20,6 +21,9 @@ class TLabel : public TWidgetControl<QWidget> {
   void SetAutoSize(bool autoSize);
   // An opaque label fills its rectangle with this colour; the default label is transparent.
   void SetColor(const QColor& color);
+  // The colour of the caption's text; an invalid colour restores the window's text colour.
+  void SetFontColor(const QColor& color);
+  QColor FontColor() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -30,5 +34,6 @@ class TLabel : public TWidgetControl<QWidget> {
 
   QString FCaption;
   bool FAutoSize = false;
-  QColor FColor;  // invalid while transparent
+  QColor FColor;      // invalid while transparent
+  QColor FFontColor;  // invalid: the palette's window text
 };

@@ -1,6 +1,13 @@
 #include "toolkit/scroll_box.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QStyle>
+#include <QUrl>
+#include <utility>
+
+#include "toolkit/dispatch.h"
 #include <algorithm>
 
 TScrollBox::TScrollBox(QWidget* parent)
@@ -23,6 +30,52 @@ void TScrollBox::SetColor(const QColor& color) {
   colours.setColor(QPalette::Base, color);
   viewport()->setPalette(colours);
   viewport()->setAutoFillBackground(true);
+}
+
+namespace {
+
+QStringList LocalFilesOf(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr) return files;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) files.append(url.toLocalFile());
+  }
+  return files;
+}
+
+}  // namespace
+
+void TScrollBox::SetOnDropFiles(TDropFilesEvent handler) {
+  FOnDropFiles = std::move(handler);
+  // The viewport receives drags over it and its children, and hands them to the box.
+  viewport()->setAcceptDrops(static_cast<bool>(FOnDropFiles));
+  setAcceptDrops(static_cast<bool>(FOnDropFiles));
+}
+
+void TScrollBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (FOnDropFiles && !LocalFilesOf(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TScrollBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (FOnDropFiles && !LocalFilesOf(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TScrollBox::dropEvent(QDropEvent* event) {
+  const QStringList files = LocalFilesOf(event->mimeData());
+  if (!FOnDropFiles || files.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  Dispatch([this, &files] { FOnDropFiles(this, files); });
 }
 
 void TScrollBox::ChildPlacementChanged(QWidget* clientArea) {

@@ -36,11 +36,18 @@ class TScrollBox : public TWidgetControl<QAbstractScrollArea>, public TPlacement
   // call it whenever they move, resize, show or hide.
   void Realign();
   void ChildPlacementChanged(QWidget* clientArea) override;
+
+  // Local files dropped anywhere on the box, its children included. A drag that carries no
+  // local file is not accepted.
+  void SetOnDropFiles(TDropFilesEvent handler);
   QWidget* ClientWidget() override { return viewport(); }
 
  protected:
   void scrollContentsBy(int dx, int dy) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QSize ContentExtent() const;
@@ -48,4 +55,5 @@ class TScrollBox : public TWidgetControl<QAbstractScrollArea>, public TPlacement
   TControlScrollBar FHorz;
   TControlScrollBar FVert;
   bool FRealigning = false;
+  TDropFilesEvent FOnDropFiles;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -40,10 +41,19 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // X and Y are in the sender's own client coordinates (they may lie outside while a button is held).
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
+// Files dropped on a control, as local paths in the order the drag carried them.
+using TDropFilesEvent = std::function<void(TObject* Sender, const QStringList& Files)>;
+
 // Binds a form's handler method to an event, as a form description names it.
 template <class Form>
 TNotifyEvent Bind(Form* form, void (Form::*handler)(TObject*)) {
   return [form, handler](TObject* sender) { (form->*handler)(sender); };
+}
+template <class Form>
+TDropFilesEvent Bind(Form* form, void (Form::*handler)(TObject*, const QStringList&)) {
+  return [form, handler](TObject* sender, const QStringList& files) {
+    (form->*handler)(sender, files);
+  };
 }
 template <class Form>
 TMouseMoveEvent Bind(Form* form, void (Form::*handler)(TObject*, TShiftState, int, int)) {

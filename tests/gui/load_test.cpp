@@ -1,7 +1,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
+#include "app/load_messages.h"
 #include "core/frame_reader.h"
+#include "io/frame_decoder.h"
 #include "tests/gui/window_driver.h"
 #include "tests/support/temp_dir.h"
 #include "tools/samples/random_dot.h"
@@ -31,11 +35,28 @@ QPoint scrollOf(TScrollBox* box) {
   return {box->HorzScrollBar()->Position(), box->VertScrollBar()->Position()};
 }
 
-// What the core reader says of a file: the text the error box must show.
-QString readerReason(const std::string& path) {
+// What the decoder says of a file: the verdict the error box must phrase.
+FrameVerdict decoderVerdict(const std::string& path) {
   const PairPtr pair = allocateZeroedPair();
   initialisePair(*pair);
-  return qs(FrameFile(path).judge(*pair).reason);
+  const io::FileBytes file = io::readFileBytes(path);
+  if (!file.failure.accepted()) return file.failure;
+  return io::decodeFrame(file.bytes, path, *pair).verdict;
+}
+
+std::vector<uint8_t> pngBytes(const Image& picture) {
+  QImage image(picture.width(), picture.height(), QImage::Format_RGB888);
+  for (int32_t y = 0; y < picture.height(); ++y) {
+    for (int32_t x = 0; x < picture.width(); ++x) {
+      const samples::Rgb dot = picture.at(x, y);
+      image.setPixel(x, picture.height() - 1 - y, qRgb(dot.red, dot.green, dot.blue));
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return {bytes.begin(), bytes.end()};
 }
 
 // The common 24-bit header with the fields that `change` sets.
@@ -129,31 +150,23 @@ TEST(Load, CancellingTheDialogChangesNothing) {
   EXPECT_EQ(std::vector<QString>{}, changedBetween(before, snapshot(*form)));
 }
 
-// Files the reader would read as garbage, and names it cannot open: an error box says why, and
-// nothing but the file name box changes.
+// Files no reader can take, and names that cannot be opened: an error box says why in the
+// window's language, naming the file, and nothing but the file name box changes.
 TEST(Load, RefusesWhatItCannotReadWithAnErrorBoxAndChangesOnlyTheNameBox) {
   const TempDir dir;
   const Image picture = dots(64, 48).left;
+  std::vector<uint8_t> cutPng = pngBytes(picture);
+  cutPng.resize(cutPng.size() / 2);
   struct Case {
     const char* name;
     std::string path;
   } const kCases[] = {
       {"missing", dir.path("missing.bmp")},
-      {"top-down", dir.writeBmp("top_down.bmp", picture, heightField(-48))},
       {"zero width", dir.writeBmp("zero_width.bmp", picture, widthField(0))},
-      {"8-bit", dir.writeBmp("eight_bit.bmp", picture,
-                             fieldsWith([](BmpFields& f) { f.bitsPerPixel = 8; }))},
-      {"compressed", dir.writeBmp("compressed.bmp", picture,
-                                  fieldsWith([](BmpFields& f) { f.compression = 1; }))},
-      {"colour table", dir.writeBmp("colours.bmp", picture,
-                                    fieldsWith([](BmpFields& f) { f.coloursUsed = 16; }))},
-      {"pixels at 70", dir.writeBmp("far.bmp", picture,
-                                    fieldsWith([](BmpFields& f) { f.pixelOffset = 70; }))},
-      {"not a BMP", dir.writeBmp("not_bmp.bmp", picture, fieldsWith([](BmpFields& f) {
-                                   f.signature[0] = 'P';
-                                   f.signature[1] = '6';
-                                 }))},
+      {"not a picture", dir.write("notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'})},
       {"header only", dir.write("short.bmp", {'B', 'M', 0, 0})},
+      {"cut-off PNG", dir.write("cut off.png", cutPng)},
+      {"empty", dir.write("empty.png", {})},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -165,14 +178,14 @@ TEST(Load, RefusesWhatItCannotReadWithAnErrorBoxAndChangesOnlyTheNameBox) {
 
     ASSERT_TRUE(box.answered());
     EXPECT_EQ(QMessageBox::Critical, box.icon());
-    EXPECT_EQ(readerReason(c.path), box.text());
-    EXPECT_FALSE(box.text().isEmpty());
+    EXPECT_EQ(RussianReason(decoderVerdict(c.path), qs(c.path)), box.text());
+    EXPECT_TRUE(box.text().contains(qs(c.path)));
     EXPECT_EQ(std::vector<QString>{"Edit1"}, changedBetween(before, snapshot(*form)));
     EXPECT_EQ(qs(c.path), form->Edit1->Text());
   }
 }
 
-// The reader accepts the file but the picture loader cannot show it (its info header claims
+// The exact reader takes the samples but Qt cannot show the picture (its info header claims
 // zero planes): showing its samples under the old picture would make a plainly wrong table.
 TEST(Load, RefusesAPictureThatCannotBeShownBeforeTouchingTheSamples) {
   const TempDir dir;
@@ -189,7 +202,7 @@ TEST(Load, RefusesAPictureThatCannotBeShownBeforeTouchingTheSamples) {
 
   ASSERT_TRUE(box.answered());
   EXPECT_EQ(QMessageBox::Critical, box.icon());
-  EXPECT_EQ("cannot show " + qs(broken) + " as a picture", box.text());
+  EXPECT_EQ("Файл «" + qs(broken) + "» не удаётся показать как изображение", box.text());
   EXPECT_EQ(std::vector<QString>{"Edit1"}, changedBetween(before, snapshot(*form)));
   aimAt(form->Image1, {300, 200});
   ExpectedPair expected;

@@ -1,0 +1,62 @@
+#include "app/command_line.h"
+
+namespace {
+
+// Qt's own options, which QApplication takes out of the arguments itself: they are neither
+// frames nor unknown options. Those in the first list take the next argument as their value.
+const QStringList kQtOptionsWithValue = {
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin",  "-qwindowgeometry",
+    "-geometry", "-qwindowtitle",       "-title",         "-qwindowicon", "-style",
+    "-stylesheet", "-display",          "-session",       "-name"};
+const QStringList kQtFlags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+  CommandLine line;
+  bool options = true;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (options && kQtOptionsWithValue.contains(argument)) {
+      ++i;
+    } else if (options && (kQtFlags.contains(argument) || argument.startsWith("-style=") ||
+                           argument.startsWith("-qmljsdebugger="))) {
+      continue;
+    } else if (options && argument == "--") {
+      options = false;
+    } else if (options && (argument == "--help" || argument == "-h")) {
+      return {CommandLine::Action::Help, {}, {}};
+    } else if (options && argument == "--version") {
+      return {CommandLine::Action::Version, {}, {}};
+    } else if (options && argument.startsWith('-') && argument != "-") {
+      return {CommandLine::Action::Misuse, {}, "unknown option " + argument};
+    } else {
+      line.frames.append(argument);
+    }
+  }
+  if (line.frames.size() > 2) {
+    return {CommandLine::Action::Misuse, {}, "at most two frames: LEFT and RIGHT"};
+  }
+  return line;
+}
+
+QString UsageText() {
+  return QStringLiteral(
+      "Usage: stereoprobe [LEFT [RIGHT]]\n"
+      "Study stereo correspondence by hand: load the left and right frame of a stereo pair,\n"
+      "aim each frame at a pixel and read the 7 x 7 table of sums of absolute colour\n"
+      "differences between the windows around the two aims.\n"
+      "\n"
+      "LEFT and RIGHT are loaded into the left and the right side once the window is shown,\n"
+      "as the two load buttons would load them: BMP, PNG (8 and 16 bits), JPEG, PPM/PGM/PBM,\n"
+      "TIFF, WebP or GIF pictures of at most 2048 x 1536 pixels.\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help     show this text and exit\n"
+      "      --version  show the version and exit\n"
+      "\n"
+      "Exit status: 0, also when a frame could not be loaded (the window says why);\n"
+      "2 for a wrong command line.\n");
+}
+
+QString VersionText() { return QStringLiteral("stereoprobe " STEREOPROBE_VERSION "\n"); }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+#include "core/frame_reader.h"
+
+// Why a frame was refused, in the window's language, naming the file as the user chose it.
+// The command-line tools keep the verdict's own English reason.
+QString RussianReason(const stereoprobe::FrameVerdict& verdict, const QString& fileName);

@@ -1,0 +1,91 @@
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/program.h"
+#include "tests/gui/window_driver.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+#include "tools/samples/random_dot.h"
+
+// The program's own start, in a process of its own: the window it creates is the application's
+// first, so closing it ends the loop as it does for the user.
+namespace stereoprobe::gui {
+namespace {
+
+using testing::TempDir;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The same pixels as a PNG file, which only Qt's readers take.
+std::string writePng(const TempDir& dir, const std::string& name, const samples::Image& picture) {
+  QImage image(picture.width(), picture.height(), QImage::Format_RGB888);
+  for (int32_t y = 0; y < picture.height(); ++y) {
+    for (int32_t x = 0; x < picture.width(); ++x) {
+      const samples::Rgb dot = picture.at(x, y);
+      image.setPixel(x, picture.height() - 1 - y, qRgb(dot.red, dot.green, dot.blue));
+    }
+  }
+  const std::string path = dir.path(name);
+  EXPECT_TRUE(image.save(qs(path), "PNG"));
+  return path;
+}
+
+FramePoint aimOf(TEdit* x, TEdit* y) { return {StrToInt(x->Text()), StrToInt(y->Text())}; }
+
+// The program's own start: the window shown, LEFT and RIGHT loaded as the buttons would, the
+// loop running until the window closes.
+TEST(CommandLine, OpensThePairIntoTheShownWindow) {
+  const TempDir dir;
+  const samples::StereoImages pair = samples::randomDotPair({.width = 64, .height = 48});
+  const std::string left = writePng(dir, "left side.png", pair.left);
+  const std::string right = dir.writeBmp("right.bmp", pair.right);
+  QString leftLabel, rightLabel, table;
+  FramePoint leftAim{}, rightAim{};
+  bool shownFirst = false;
+  QTimer::singleShot(0, [&] {
+    shownFirst = Form1 != nullptr && Form1->isVisible();
+    QTest::qWaitFor([] { return !Form1->Label18->Caption().isEmpty(); }, 5000);
+    leftLabel = Form1->Label17->Caption();
+    rightLabel = Form1->Label18->Caption();
+    aimAt(Form1->Image1, {100, 80});
+    aimAt(Form1->Image2, {80, 80});
+    table = Form1->Label6->Caption();
+    leftAim = aimOf(Form1->Edit4, Form1->Edit5);
+    rightAim = aimOf(Form1->Edit8, Form1->Edit9);
+    Form1->close();
+  });
+
+  RunMainWindow({qs(left), qs(right)});
+
+  EXPECT_TRUE(shownFirst);
+  EXPECT_EQ(QString("64 >< 48"), leftLabel);
+  EXPECT_EQ(QString("64 >< 48"), rightLabel);
+  ExpectedPair expected;
+  expected.load(qs(dir.writeBmp("left.bmp", pair.left)), Side::Left);
+  expected.load(qs(right), Side::Right);
+  EXPECT_NE(leftAim, rightAim);
+  EXPECT_EQ(expected.table(leftAim, rightAim, 0), table);
+}
+
+TEST(CommandLine, AnswersHelpVersionAndMisuseWithoutAWindow) {
+  const auto help = testing::runProcess(STEREOPROBE_EXE, {"--help"});
+  const auto version = testing::runProcess(STEREOPROBE_EXE, {"--version"});
+  const auto unknown = testing::runProcess(STEREOPROBE_EXE, {"--frobnicate"});
+  const auto three = testing::runProcess(STEREOPROBE_EXE, {"-platform", "offscreen", "a", "b", "c"});
+
+  EXPECT_EQ(0, help.exitCode);
+  EXPECT_EQ(0u, help.out.rfind("Usage: stereoprobe [LEFT [RIGHT]]\n", 0));
+  EXPECT_EQ("", help.err);
+  EXPECT_EQ(0, version.exitCode);
+  EXPECT_EQ("stereoprobe " STEREOPROBE_VERSION "\n", version.out);
+  EXPECT_EQ(2, unknown.exitCode);
+  EXPECT_EQ("", unknown.out);
+  EXPECT_EQ(0u, unknown.err.rfind("stereoprobe: unknown option --frobnicate\nUsage:", 0));
+  EXPECT_EQ(2, three.exitCode);
+  EXPECT_EQ(0u, three.err.rfind("stereoprobe: at most two frames", 0));
+}
+
+}  // namespace
+}  // namespace stereoprobe::gui
