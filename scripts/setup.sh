@@ -5,6 +5,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config            # the build
   qt6-base-dev libgl-dev fonts-liberation     # the window: Qt 6 Widgets and its stand-in fonts
+  qt6-image-formats-plugins                   # TIFF and WebP frames
+  libhwy-dev                                  # the engine's SIMD kernels, chosen at run time
+  help2man desktop-file-utils dpkg-dev file   # manual pages, the desktop entry's check, the .deb
   googletest libgtest-dev libbenchmark-dev    # tests and benchmarks
   clang libclang-rt-14-dev                    # the fuzzer (libFuzzer) and the sanitizer build
   xvfb xauth                                  # a display for the screenshot on a headless machine

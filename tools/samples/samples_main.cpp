@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (arg == "--version") {
+      std::fputs("stereoprobe-samples " STEREOPROBE_VERSION "\n", stdout);
+      return 0;
+    }
     if (arg == "--scene") {
       options.wantScene = true;
     } else if (arg.starts_with("--")) {

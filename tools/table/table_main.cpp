@@ -162,6 +162,10 @@ int main(int argc, char** argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::fputs("stereoprobe-table " STEREOPROBE_VERSION "\n", stdout);
+    return 0;
+  }
   Arguments arguments;
   if (const std::optional<std::string> problem = parseArguments(argc, argv, arguments)) {
     return usageError(*problem);
