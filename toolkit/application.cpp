@@ -74,6 +74,9 @@ QString TApplication::Title() const { return QGuiApplication::applicationDisplay
 
 void TApplication::ShowException(const Exception& error) {
   QWidget* owner = (FMainForm != nullptr && FMainForm->isVisible()) ? FMainForm : nullptr;
-  QMessageBox box(QMessageBox::Critical, Title(), error.Message(), QMessageBox::Ok, owner);
+  if (owner == nullptr) owner = QApplication::activeWindow();
+  // The box speaks for the window it stands over, in that window's words.
+  const QString caption = owner != nullptr ? owner->window()->windowTitle() : Title();
+  QMessageBox box(QMessageBox::Critical, caption, error.Message(), QMessageBox::Ok, owner);
   box.exec();
 }

@@ -57,7 +57,8 @@ class TApplication : public TObject {
   }
 
   void Run();
-  // A modal error box: error icon, OK, the message as its text, the application's title.
+  // A modal error box over the window in front: error icon, OK, the message as its text, that
+  // window's caption as its title (the application's title when no window is shown).
   void ShowException(const Exception& error);
 
   TForm* MainForm() const { return FMainForm; }

@@ -125,6 +125,7 @@ TEST(Drop, ARefusedFileShowsAnErrorBoxAndChangesNothingButTheNameBox) {
     dropOn(form->Image1, {qs(c.path)});
 
     ASSERT_TRUE(box.answered());
+    EXPECT_EQ(QString("Изучение алгоритма \"Тенвик\""), box.title());
     EXPECT_EQ(QString(c.name == std::string("a folder") ? "«" : "Файл «") + qs(c.path) + c.says,
               box.text());
     EXPECT_EQ(std::vector<QString>{"Edit1"}, changedBetween(before, snapshot(*form)));

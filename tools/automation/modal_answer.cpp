@@ -42,6 +42,7 @@ ErrorBox::ErrorBox() {
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (box == nullptr) return false;
     m_text = box->text();
+    m_title = box->windowTitle();
     m_icon = box->icon();
     box->button(QMessageBox::Ok)->click();
     return true;

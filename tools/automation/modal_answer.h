@@ -40,10 +40,12 @@ class ErrorBox : public ModalAnswer {
  public:
   ErrorBox();
   QString text() const { return m_text; }
+  QString title() const { return m_title; }
   QMessageBox::Icon icon() const { return m_icon; }
 
  private:
   QString m_text;
+  QString m_title;
   QMessageBox::Icon m_icon = QMessageBox::NoIcon;
 };
 
