@@ -98,22 +98,18 @@ void TForm1::OpenFrames(const QStringList& names) {
   }
 }
 
-void TForm1::ScrollBox1DropFiles(TObject*, const QStringList& Files) {
-  if (Files.size() >= 2) {
-    OpenFrames(Files);
-  } else {
-    OpenDialog1->SetFileName(Files.value(0));
-    LoadFrame(Side::Left);
-  }
-}
+void TForm1::ScrollBox1DropFiles(TObject*, const QStringList& Files) { DropFiles(Side::Left, Files); }
 
-void TForm1::ScrollBox2DropFiles(TObject*, const QStringList& Files) {
-  if (Files.size() >= 2) {
-    OpenFrames(Files);
-  } else {
-    OpenDialog1->SetFileName(Files.value(0));
-    LoadFrame(Side::Right);
+void TForm1::ScrollBox2DropFiles(TObject*, const QStringList& Files) { DropFiles(Side::Right, Files); }
+
+// One file loads the side it was dropped on; two (or more) the pair, wherever they were dropped.
+void TForm1::DropFiles(Side side, const QStringList& files) {
+  if (files.size() >= 2) {
+    OpenFrames(files);
+    return;
   }
+  OpenDialog1->SetFileName(files.value(0));
+  LoadFrame(side);
 }
 
 void TForm1::MarkSizeMismatch() {

@@ -94,6 +94,7 @@ class TForm1 : public TForm {
   void ShowFrame(stereoprobe::Side side, const QImage& picture);
   void WriteSizeLabel(TLabel* label);
   void MarkSizeMismatch();
+  void DropFiles(stereoprobe::Side side, const QStringList& files);
   void ShowPointer(stereoprobe::Side side, int X, int Y);
   void Aim(stereoprobe::Side side);
   void Zoom(stereoprobe::Side side, void (*step)(stereoprobe::TStereoPair&, stereoprobe::Side));

@@ -86,22 +86,6 @@ FrameVerdict formatProblem(const Header& header, int32_t width, int32_t height) 
   return {LoadStatus::Accepted, width, height, {}, LoadCause::None, 0};
 }
 
-// The cause a failed open or read gives the caller, from the system's error number.
-LoadCause systemCause(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return LoadCause::NotFound;
-    case EACCES:
-    case EPERM:
-      return LoadCause::NoPermission;
-    case EISDIR:
-      return LoadCause::IsDirectory;
-    default:
-      return LoadCause::ReadError;
-  }
-}
-
 // Writes `rows` file rows starting at frame row firstRow into the column-major samples. A full
 // band has a fixed row count, which lets the compiler unroll the inner loop.
 template <int32_t kRows>
@@ -146,6 +130,22 @@ void transposeCutOffBand(const unsigned char* band, size_t got, size_t rowBytes,
 }
 
 }  // namespace
+
+// The cause a failed open or read gives the caller, from the system's error number.
+LoadCause systemCause(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return LoadCause::NotFound;
+    case EACCES:
+    case EPERM:
+      return LoadCause::NoPermission;
+    case EISDIR:
+      return LoadCause::IsDirectory;
+    default:
+      return LoadCause::ReadError;
+  }
+}
 
 FrameFile::FrameFile(const std::string& path) : m_path(path) {
   // Non-blocking, so that a named pipe or a terminal chosen by mistake cannot hang the window:

@@ -88,6 +88,9 @@ FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const TStereoPa
 void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
                     TStereoPair& pair, Side side);
 
+// The cause a failed open or read gives the caller, from the system's error number (errno).
+LoadCause systemCause(int error);
+
 // The whole load of one side without a picture: open, judge, then read the samples.
 FrameVerdict loadFrame(const std::string& path, TStereoPair& pair, Side side);
 

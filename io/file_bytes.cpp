@@ -13,21 +13,6 @@ namespace {
 
 constexpr size_t kChunkBytes = size_t{1} << 20;  // read step when the size is not known ahead
 
-LoadCause systemCause(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return LoadCause::NotFound;
-    case EACCES:
-    case EPERM:
-      return LoadCause::NoPermission;
-    case EISDIR:
-      return LoadCause::IsDirectory;
-    default:
-      return LoadCause::ReadError;
-  }
-}
-
 FileBytes failed(LoadStatus status, LoadCause cause, int32_t detail, std::string reason) {
   FileBytes file;
   file.failure = {status, 0, 0, std::move(reason), cause, detail};

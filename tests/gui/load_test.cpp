@@ -19,14 +19,6 @@ using testing::TempDir;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-samples::StereoImages dots(int32_t width, int32_t height) {
-  samples::RandomDotLayout pattern;
-  pattern.width = width;
-  pattern.height = height;
-  pattern.squareSize = std::min(width, height) / 4;
-  return samples::randomDotPair(pattern);
-}
-
 QRect placeOf(const TControl& control) {
   return {control.Left(), control.Top(), control.Width(), control.Height()};
 }

@@ -21,28 +21,6 @@ using testing::TempDir;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-samples::StereoImages dots(int32_t width, int32_t height) {
-  samples::RandomDotLayout pattern;
-  pattern.width = width;
-  pattern.height = height;
-  pattern.squareSize = std::min(width, height) / 4;
-  return samples::randomDotPair(pattern);
-}
-
-// The same pixels as a PNG file, which only Qt's readers take.
-std::string writePng(const TempDir& dir, const std::string& name, const samples::Image& picture) {
-  QImage image(picture.width(), picture.height(), QImage::Format_RGB888);
-  for (int32_t y = 0; y < picture.height(); ++y) {
-    for (int32_t x = 0; x < picture.width(); ++x) {
-      const samples::Rgb dot = picture.at(x, y);
-      image.setPixel(x, picture.height() - 1 - y, qRgb(dot.red, dot.green, dot.blue));
-    }
-  }
-  const std::string path = dir.path(name);
-  EXPECT_TRUE(image.save(qs(path), "PNG"));
-  return path;
-}
-
 // Drags local files over a control and drops them there, through Qt's own delivery: the
 // events go to the deepest widget under the point and travel up to whoever accepts drops.
 void dropOn(QWidget* control, const QStringList& files) {
@@ -69,7 +47,7 @@ FramePoint aimOf(TEdit* x, TEdit* y) { return {StrToInt(x->Text()), StrToInt(y->
 TEST(Drop, OneFileLoadsTheSideItIsDroppedOn) {
   const TempDir dir;
   const samples::StereoImages pair = dots(320, 240);
-  const std::string right = writePng(dir, "right.png", pair.right);
+  const std::string right = writePng(dir.path("right.png"), pair.right);
   const auto form = showWindow();
   const auto before = snapshot(*form);
 
@@ -86,7 +64,7 @@ TEST(Drop, TwoFilesLoadTheFirstLeftAndTheSecondRightWhereverDropped) {
   const TempDir dir;
   const samples::StereoImages pair = dots(64, 48);
   const std::string left = dir.writeBmp("left.bmp", pair.left);
-  const std::string right = writePng(dir, "right.png", pair.right);
+  const std::string right = writePng(dir.path("right.png"), pair.right);
   ExpectedPair expected;
   expected.load(qs(left), Side::Left);
   expected.load(qs(dir.writeBmp("right.bmp", pair.right)), Side::Right);

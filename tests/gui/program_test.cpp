@@ -18,20 +18,6 @@ using testing::TempDir;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// The same pixels as a PNG file, which only Qt's readers take.
-std::string writePng(const TempDir& dir, const std::string& name, const samples::Image& picture) {
-  QImage image(picture.width(), picture.height(), QImage::Format_RGB888);
-  for (int32_t y = 0; y < picture.height(); ++y) {
-    for (int32_t x = 0; x < picture.width(); ++x) {
-      const samples::Rgb dot = picture.at(x, y);
-      image.setPixel(x, picture.height() - 1 - y, qRgb(dot.red, dot.green, dot.blue));
-    }
-  }
-  const std::string path = dir.path(name);
-  EXPECT_TRUE(image.save(qs(path), "PNG"));
-  return path;
-}
-
 FramePoint aimOf(TEdit* x, TEdit* y) { return {StrToInt(x->Text()), StrToInt(y->Text())}; }
 
 // The program's own start: the window shown, LEFT and RIGHT loaded as the buttons would, the
@@ -39,7 +25,7 @@ FramePoint aimOf(TEdit* x, TEdit* y) { return {StrToInt(x->Text()), StrToInt(y->
 TEST(CommandLine, OpensThePairIntoTheShownWindow) {
   const TempDir dir;
   const samples::StereoImages pair = samples::randomDotPair({.width = 64, .height = 48});
-  const std::string left = writePng(dir, "left side.png", pair.left);
+  const std::string left = writePng(dir.path("left side.png"), pair.left);
   const std::string right = dir.writeBmp("right.bmp", pair.right);
   QString leftLabel, rightLabel, table;
   FramePoint leftAim{}, rightAim{};

@@ -55,6 +55,26 @@ bool waitForSight(TImage* sight, bool shown) {
   return QTest::qWaitFor([&] { return sight->Visible() == shown; }, kTwoBlinksMilliseconds);
 }
 
+samples::StereoImages dots(int32_t width, int32_t height) {
+  samples::RandomDotLayout pattern;
+  pattern.width = width;
+  pattern.height = height;
+  pattern.squareSize = std::min(width, height) / 4;
+  return samples::randomDotPair(pattern);
+}
+
+std::string writePng(const std::string& path, const samples::Image& picture) {
+  QImage image(picture.width(), picture.height(), QImage::Format_RGB888);
+  for (int32_t y = 0; y < picture.height(); ++y) {
+    for (int32_t x = 0; x < picture.width(); ++x) {
+      const samples::Rgb dot = picture.at(x, y);
+      image.setPixel(x, picture.height() - 1 - y, qRgb(dot.red, dot.green, dot.blue));
+    }
+  }
+  if (!image.save(QString::fromStdString(path), "PNG")) return {};
+  return path;
+}
+
 void loadThroughDialog(TForm1& form, Side side, const QString& path) {
   FileChoice choice(path);
   clickCentre(side == Side::Left ? form.Button1 : form.Button2);

@@ -10,6 +10,7 @@
 #include "core/stereo_pair.h"
 #include "core/view_geometry.h"
 #include "tools/automation/modal_answer.h"
+#include "tools/samples/random_dot.h"
 
 // Drives the real window the way a user does: pointer events go to the window and reach
 // whatever control lies under the pointer (a shown sight included), keys go to the focus,
@@ -35,6 +36,12 @@ bool waitForSight(TImage* sight, bool shown);
 using automation::ErrorBox;
 using automation::ModalAnswer;
 using automation::FileChoice;
+
+// A random-dot pair of the given size with a square a quarter of its smaller side.
+samples::StereoImages dots(int32_t width, int32_t height);
+// Writes the same pixels as a PNG file, which only Qt's readers take; gives `path` back, or ""
+// when it could not be written.
+std::string writePng(const std::string& path, const samples::Image& picture);
 
 // Presses the side's load button and chooses `path` in the dialog.
 void loadThroughDialog(TForm1& form, Side side, const QString& path);
