@@ -26,7 +26,9 @@ constexpr const char* kUsage =
     "Its disparities lie in 0..D (default W / 8, at most W / 2); N is the sensor noise in\n"
     "levels (default 2). --ground-truth writes the true disparity of every left pixel as a\n"
     "little-endian PFM, bottom row first, +inf where it is unknown (hidden in the right frame,\n"
-    "or matching outside it).\n";
+    "or matching outside it).\n"
+    "\n"
+    "--help prints this text, --version the version.\n";
 
 struct Options {
   stereoprobe::samples::RandomDotLayout dots;

@@ -45,6 +45,8 @@ constexpr const char* kHelp =
     "        each column, \"n\" of each line) and \"smallest\" (its \"line\" and \"column\"\n"
     "        counted from 1, its \"i\", \"n\" and \"value\"; the first in reading order on a tie)\n"
     "\n"
+    "--help prints this text, --version the version.\n"
+    "\n"
     "Exit status: 0 printed; 1 a frame could not be loaded; 2 the arguments are wrong.\n"
     "Frames: BMP, PNG (8- or 16-bit), JPEG, PPM/PGM/PBM, TIFF, WebP, GIF (its first frame) and\n"
     "every other picture type Qt reads here, at most 2048 x 1536. Samples are blue, green and\n"
