@@ -19,7 +19,7 @@ namespace stereoprobe::engine {
 // Every per-pixel array below is row-major with the bottom row first: pixel (X, Y) lies at
 // (Y - 1) * width + (X - 1). That is also the order of the rows in a PFM file.
 //
-// The rule (issue 8), for the left pixel (x, y) and the integer disparity d:
+// The rule, for the left pixel (x, y) and the integer disparity d:
 // - C(x, y, d) is the comparison table's centre cell for the left aim (x, y), the right aim
 //   (x - d, y) and the radius r: over the (2r+1)^2 window, |dB| + |dG| + |dR|, or 768 for a
 //   window pixel whose left or right position lies outside the frame.

@@ -10,9 +10,10 @@
 #include "engine/disparity.h"
 #include "tests/support/reference_table.h"
 
-// Issue 8's rule read literally, one pixel and one disparity at a time, from its text and from
-// the table's own literal cell (tests/support/reference_table.h). Slow; small frames only. The
-// engine's fast paths are checked against this, never against each other.
+// The disparity rule read literally, one pixel and one disparity at a time, from its statement
+// in engine/disparity.h and from the table's own literal cell (tests/support/reference_table.h).
+// Slow; small frames only. The engine's fast paths are checked against this, never against each
+// other.
 namespace stereoprobe::testing {
 
 // C(x, y, d): the centre cell of the table for the left aim (x, y), right aim (x - d, y).
