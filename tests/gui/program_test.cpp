@@ -30,9 +30,10 @@ TEST(CommandLine, OpensThePairIntoTheShownWindow) {
   QString leftLabel, rightLabel, table;
   FramePoint leftAim{}, rightAim{};
   bool shownFirst = false;
+  bool loaded = false;
   QTimer::singleShot(0, [&] {
     shownFirst = Form1 != nullptr && Form1->isVisible();
-    QTest::qWaitFor([] { return !Form1->Label18->Caption().isEmpty(); }, 5000);
+    loaded = QTest::qWaitFor([] { return !Form1->Label18->Caption().isEmpty(); }, 5000);
     leftLabel = Form1->Label17->Caption();
     rightLabel = Form1->Label18->Caption();
     aimAt(Form1->Image1, {100, 80});
@@ -46,6 +47,7 @@ TEST(CommandLine, OpensThePairIntoTheShownWindow) {
   RunMainWindow({qs(left), qs(right)});
 
   EXPECT_TRUE(shownFirst);
+  EXPECT_TRUE(loaded);
   EXPECT_EQ(QString("64 >< 48"), leftLabel);
   EXPECT_EQ(QString("64 >< 48"), rightLabel);
   ExpectedPair expected;
