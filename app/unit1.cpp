@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "app/disparity_page.h"
 #include "app/load_messages.h"
 #include "core/frame_reader.h"
 #include "core/shift_table.h"
@@ -44,6 +45,7 @@ TForm1::TForm1() : Pair(stereoprobe::allocateZeroedPair()) {
     view.AimX->SetText("1");
     view.AimY->SetText(IntToStr(Pair->FrameHeight));
   }
+  DisparityPage = new TDisparityPage(*this);
 }
 
 TForm1::SideControls TForm1::ControlsOf(Side side) const {
@@ -86,6 +88,7 @@ void TForm1::LoadFrame(Side side) {
     ShowFrame(side, frame.picture);
     LoadedSize[IndexOf(side)] = {verdict.width, verdict.height};
     MarkSizeMismatch();
+    DisparityPage->FrameLoaded();
   }
   WriteSizeLabel(ControlsOf(side).SizeLabel);
 }
@@ -165,11 +168,17 @@ void TForm1::Image2Click(TObject*) { Aim(Side::Right); }
 // The click carries no position: the aim is what the readout shows, even its initial "0".
 void TForm1::Aim(Side side) {
   const SideControls view = ControlsOf(side);
-  view.AimX->SetText(IntToStr(StrToInt(view.PointerX->Text())));
-  view.AimY->SetText(IntToStr(StrToInt(view.PointerY->Text())));
+  AimAt(side, {StrToInt(view.PointerX->Text()), StrToInt(view.PointerY->Text())});
+}
+
+void TForm1::AimAt(Side side, stereoprobe::FramePoint pixel) {
+  const SideControls view = ControlsOf(side);
+  view.AimX->SetText(IntToStr(pixel.x));
+  view.AimY->SetText(IntToStr(pixel.y));
   ScrollToAim(side);
   PlaceMarker(side);
   CompareNeighbourhoods();
+  DisparityPage->AimChanged();
 }
 
 void TForm1::BitBtn2Click(TObject*) { Zoom(Side::Left, stereoprobe::ZoomIn); }
@@ -219,7 +228,10 @@ void TForm1::PlaceMarker(Side side) {
   view.Sight->SetTop(at.top);
 }
 
-void TForm1::CSpinEdit1Change(TObject*) { CompareNeighbourhoods(); }
+void TForm1::CSpinEdit1Change(TObject*) {
+  CompareNeighbourhoods();
+  DisparityPage->RadiusChanged();
+}
 
 // All five inputs are read before the caption is touched: reading the radius may make the spin
 // edit rewrite its text, which runs a whole nested rebuild first; this one then still writes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/stereo_pair.h"
+#include "core/view_geometry.h"
 #include "toolkit/application.h"
 #include "toolkit/components.h"
 #include "toolkit/containers.h"
@@ -9,6 +10,8 @@
 #include "toolkit/label.h"
 #include "toolkit/scroll_box.h"
 #include "toolkit/spin_edit.h"
+
+class TDisparityPage;
 
 // The one window of the tool: two frame views side by side with their readouts, aim boxes and
 // zoom buttons, the radius spin edit and the comparison table. Every control is built from the
@@ -71,6 +74,13 @@ class TForm1 : public TForm {
 
   void LoadFrame(stereoprobe::Side side);
   void CompareNeighbourhoods();
+  // Aims a side at a frame pixel exactly as a click on that pixel of its image does: the aim
+  // boxes, the view's scroll, the sight, the table, and the second page's study.
+  void AimAt(stereoprobe::Side side, stereoprobe::FramePoint pixel);
+  const stereoprobe::TStereoPair& StereoPair() const { return *Pair; }
+
+  // The second page, "Диспаратность"; it lives as long as the window.
+  TDisparityPage* DisparityPage = nullptr;
   // Loads the first name into the left side and the second, if any, into the right side, each
   // as its load button would once the name was chosen in the dialog.
   void OpenFrames(const QStringList& names);

@@ -1,0 +1,200 @@
+// The whole map on the page "Диспаратность": building and cancelling it, reading it under the
+// pointer, aiming from it, and ground truth with its scores, through real events.
+
+#include <QTest>
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "io/ground_truth.h"
+#include "io/map_files.h"
+#include "tests/gui/page_driver.h"
+#include "tests/gui/window_driver.h"
+
+namespace stereoprobe::gui {
+namespace {
+
+constexpr int kSettleMilliseconds = 300;  // long enough for a dropped outcome to have arrived
+
+TEST(Map, BuildShowsTheEnginesMapAndThePointerReadsIt) {
+  StudyWindow study;
+  replaceRadiusText(*study.form, "1");
+  TDisparityPage& page = showDisparityPage(*study.form);
+  typeValue(page.SpinEdit2, 7);
+
+  ASSERT_TRUE(buildMap(page));
+
+  engine::MatchParams params;
+  params.radius = 1;
+  params.maxDisparity = 7;
+  const engine::DisparityResult map = engineMap(study.expected, params);
+  EXPECT_EQ(io::disparityColourImage(map.disparity, map.width, map.height, 0, 7),
+            page.Image6->Picture());
+  EXPECT_EQ(page.ProgressBar1->Max(), page.ProgressBar1->Position());
+  struct Case {
+    FramePoint pixel;
+    QString readout;
+  } const kCases[] = {
+      {kInSquare, "X 32  Y 24  d 3  C 0  ratio inf"},
+      {kInBackground, "X 10  Y 40  d 1  C 0  ratio inf"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.readout.toStdString());
+
+    moveOver(page.Image6, mapPointOf(*study.form, c.pixel));
+
+    EXPECT_EQ(c.readout, page.StaticText1->Caption());
+  }
+}
+
+// With subpixel on, estimates read with two decimals, and the curve carries the parabola
+// through the winner and its two neighbours; the left-right check joins in the map.
+TEST(Map, SubpixelEstimatesReadWithTwoDecimalsAndTheCurveShowsTheirParabola) {
+  StudyWindow study;
+  study.aim(Side::Left, kInSquare);
+  replaceRadiusText(*study.form, "1");
+  TDisparityPage& page = showDisparityPage(*study.form);
+  typeValue(page.SpinEdit2, 7);
+  clickCentre(page.CheckBox3);
+  clickCentre(page.CheckBox2);
+
+  ASSERT_TRUE(buildMap(page));
+  moveOver(page.Image6, mapPointOf(*study.form, kInSquare));
+
+  engine::MatchParams params{.radius = 1, .maxDisparity = 7};
+  params.leftRightTolerance = 1;
+  params.subpixel = true;
+  const engine::DisparityResult map = engineMap(study.expected, params);
+  const size_t k = static_cast<size_t>(kInSquare.y - 1) * kFixtureWidth + kInSquare.x - 1;
+  EXPECT_EQ(QString::asprintf("X 32  Y 24  d %.2f  C %d  ratio inf", map.disparity[k], map.winnerCost[k]),
+            page.StaticText1->Caption());
+  const std::vector<int32_t> curve = study.expected.curve(kInSquare, 1, 0, 7);
+  const std::vector<QPointF>& fit = page.Chart1->Fit();
+  ASSERT_FALSE(fit.empty());
+  EXPECT_EQ(QPointF(2, curve[2]), fit.front());
+  EXPECT_EQ(QPointF(4, curve[4]), fit.back());
+}
+
+// Both frames are aimed as clicks on their images would aim them: the left at the pixel, the
+// right at the pixel the map matched it with.
+TEST(Map, AClickAimsBothFramesAsClicksOnTheirImagesWould) {
+  StudyWindow byMap;
+  TDisparityPage& page = showDisparityPage(*byMap.form);
+  ASSERT_TRUE(buildMap(page));
+  StudyWindow byImages;
+  byImages.aim(Side::Left, kInSquare);
+  byImages.aim(Side::Right, {kInSquare.x - 3, kInSquare.y});
+
+  clickOn(page.Image6, mapPointOf(*byMap.form, kInSquare));
+
+  EXPECT_EQ(kInSquare, byMap.aimOf(Side::Left));
+  EXPECT_EQ((FramePoint{kInSquare.x - 3, kInSquare.y}), byMap.aimOf(Side::Right));
+  const auto clicked = placesAndTexts(*byImages.form);
+  const auto picked = placesAndTexts(*byMap.form);
+  for (const char* name : {"Edit4", "Edit5", "Edit8", "Edit9", "ScrollBox1", "ScrollBox2",
+                           "Image3", "Image4", "Label6"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(clicked.at(name), picked.at(name));
+  }
+  EXPECT_EQ(byMap.expected.curve(kInSquare, 0, 0, 63), page.Chart1->Series());
+}
+
+// The saved PFM holds the map as built (no estimate: +inf, which a ground-truth reader takes
+// for unknown).
+TEST(Map, SavedAsPfmReadsBackAsTheMapBuilt) {
+  StudyWindow study;
+  TDisparityPage& page = showDisparityPage(*study.form);
+  ASSERT_TRUE(buildMap(page));
+  const std::string path = study.dir.path("map.pfm");
+
+  {
+    FileChoice choice(QString::fromStdString(path));
+    clickCentre(page.Button7);
+    ASSERT_TRUE(choice.answered());
+  }
+
+  const engine::DisparityResult map = engineMap(study.expected, engine::MatchParams{.radius = 0});
+  const io::TruthLoad saved = io::loadGroundTruthFile(path);
+  ASSERT_TRUE(saved.loaded()) << saved.reason;
+  ASSERT_EQ(map.disparity.size(), saved.truth->disparity.size());
+  for (size_t k = 0; k < map.disparity.size(); ++k) {
+    const float read = saved.truth->disparity[k];
+    if (map.disparity[k] != read && !(std::isinf(map.disparity[k]) && std::isnan(read))) {
+      ADD_FAILURE() << "pixel " << k << ": " << map.disparity[k] << " saved as " << read;
+      break;
+    }
+  }
+}
+
+// A pair large enough that its map takes a good while: what stops a build stops it long before
+// its end.
+samples::StereoImages largePair() {
+  samples::RandomDotLayout layout;
+  layout.width = 1536;
+  layout.height = 1024;
+  return samples::randomDotPair(layout);
+}
+
+void startLongBuild(TDisparityPage& page) {
+  typeValue(page.SpinEdit2, 1023);
+  clickCentre(page.Button3);
+  ASSERT_TRUE(page.Button4->isEnabled());
+}
+
+TEST(Map, CancelStopsABuildAndLeavesNoMap) {
+  StudyWindow study(largePair());
+  replaceRadiusText(*study.form, "10");
+  TDisparityPage& page = showDisparityPage(*study.form);
+  startLongBuild(page);
+
+  clickCentre(page.Button4);
+  QTest::qWait(kSettleMilliseconds);
+
+  EXPECT_FALSE(page.Button4->isEnabled());
+  EXPECT_EQ(0, page.ProgressBar1->Position());
+  EXPECT_EQ(QString("Построение отменено"), page.Label13->Caption());
+  EXPECT_TRUE(page.Image6->Picture().isNull());
+}
+
+// A load, a new radius, range or option stops a running build; after a finished build, each
+// marks the map shown as out of date and leaves it shown.
+TEST(Map, ALoadOrAChangeOfInputsCancelsABuildAndMarksAShownMapOutOfDate) {
+  struct Case {
+    const char* name;
+    std::function<void(StudyWindow&, TDisparityPage&)> change;
+  } const kCases[] = {
+      {"load", [](StudyWindow& s, TDisparityPage&) {
+         showFirstPage(*s.form);
+         loadThroughDialog(*s.form, Side::Right, QString::fromStdString(s.dir.path("right.bmp")));
+       }},
+      {"radius", [](StudyWindow& s, TDisparityPage&) {
+         showFirstPage(*s.form);
+         replaceRadiusText(*s.form, "3");
+       }},
+      {"range", [](StudyWindow&, TDisparityPage& page) { typeValue(page.SpinEdit1, 1); }},
+      {"option", [](StudyWindow&, TDisparityPage& page) { clickCentre(page.CheckBox3); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    StudyWindow built;
+    TDisparityPage& done = showDisparityPage(*built.form);
+    ASSERT_TRUE(buildMap(done));
+    const qint64 shown = done.Image6->Picture().cacheKey();
+    StudyWindow running(largePair());
+    replaceRadiusText(*running.form, "10");
+    TDisparityPage& busy = showDisparityPage(*running.form);
+    startLongBuild(busy);
+
+    c.change(running, busy);
+    c.change(built, done);
+    QTest::qWait(kSettleMilliseconds);
+
+    EXPECT_EQ(QString("Построение отменено: кадры или параметры изменились"), busy.Label13->Caption());
+    EXPECT_FALSE(busy.Button4->isEnabled());
+    EXPECT_TRUE(busy.Image6->Picture().isNull());
+    EXPECT_EQ(QString("Карта устарела: кадры или параметры изменились"), done.Label13->Caption());
+    EXPECT_EQ(shown, done.Image6->Picture().cacheKey());
+  }
+}
+
+}  // namespace
+}  // namespace stereoprobe::gui
