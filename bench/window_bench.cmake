@@ -4,3 +4,9 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 add_executable(stereoprobe_window_bench window_bench.cpp)
 target_link_libraries(stereoprobe_window_bench PRIVATE
   stereoprobe_window stereoprobe_automation stereoprobe_samples Qt6::Test benchmark::benchmark)
+
+# The second page's map: built through the window against the engine alone; the first page's
+# pointer readout and a cancel while a build runs.
+add_executable(stereoprobe_map_window_bench disparity_window_bench.cpp)
+target_link_libraries(stereoprobe_map_window_bench PRIVATE
+  stereoprobe_window stereoprobe_automation stereoprobe_samples Qt6::Test benchmark::benchmark)
