@@ -1,14 +1,18 @@
 // stereoprobe-screenshot LEFT.bmp RIGHT.bmp OUT.png
 // Starts the real window, loads the two frames through its own open-file dialog, aims both
 // frames with pointer events, sets the radius with the Up key, and saves the window as a PNG.
+// stereoprobe-screenshot --disparity LEFT.bmp RIGHT.bmp GT.pfm OUT.png
+// Draws the page "Диспаратность" instead, with its map built and the ground truth loaded.
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTest>
 #include <cstdio>
+#include <string_view>
 
 #include "app/unit1.h"
-#include "tools/automation/modal_answer.h"
+#include "tools/screenshot/disparity_shot.h"
+#include "tools/screenshot/user_actions.h"
 
 namespace {
 
@@ -19,26 +23,11 @@ constexpr QPoint kLeftAim{330, 250};
 constexpr QPoint kRightAim{327, 250};
 constexpr int kRadius = 2;
 
-QPoint inWindow(QWidget* control, QPoint at) { return control->mapTo(control->window(), at); }
+using stereoprobe::screenshot::aim;
+using stereoprobe::screenshot::click;
 
-void click(QWidget* control, QPoint at) {
-  QTest::mouseClick(control->window()->windowHandle(), Qt::LeftButton, {}, inWindow(control, at));
-}
-
-void aim(TImage* image, QPoint at) {
-  QTest::mouseMove(image->window()->windowHandle(), inWindow(image, at));
-  click(image, at);
-}
-
-// Presses the load button and chooses the file in the dialog. An error box that the load shows
-// instead is passed on to stderr and closed, so nothing waits forever.
 void load(TButton* button, const QString& path) {
-  const stereoprobe::automation::FileChoice choice(path);
-  const stereoprobe::automation::ErrorBox error;
-  click(button, button->rect().center());
-  if (error.answered()) {
-    std::fprintf(stderr, "stereoprobe-screenshot: %s\n", qPrintable(error.text()));
-  }
+  stereoprobe::screenshot::chooseFile(button, path);
 }
 
 }  // namespace
@@ -46,8 +35,11 @@ void load(TButton* button, const QString& path) {
 int main(int argc, char* argv[]) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qtApplication(argc, argv);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: stereoprobe-screenshot LEFT.bmp RIGHT.bmp OUT.png\n");
+  const bool disparity = argc == 6 && std::string_view(argv[1]) == "--disparity";
+  if (argc != 4 && !disparity) {
+    std::fprintf(stderr,
+                 "usage: stereoprobe-screenshot LEFT.bmp RIGHT.bmp OUT.png\n"
+                 "       stereoprobe-screenshot --disparity LEFT.bmp RIGHT.bmp GT.pfm OUT.png\n");
     return 2;
   }
   TApplication application;
@@ -55,6 +47,13 @@ int main(int argc, char* argv[]) {
   Application->CreateForm(Form1);
   Form1->show();
   if (!QTest::qWaitForWindowExposed(Form1)) return 1;
+  if (disparity) {
+    const auto absolute = [](const char* name) {
+      return QFileInfo(QString::fromLocal8Bit(name)).absoluteFilePath();
+    };
+    return stereoprobe::screenshot::drawDisparityPage(*Form1, absolute(argv[2]), absolute(argv[3]),
+                                                      absolute(argv[4]), absolute(argv[5]));
+  }
 
   // The dialog resolves a relative name against the folder it shows, not the working folder.
   load(Form1->Button1, QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
