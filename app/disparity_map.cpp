@@ -63,9 +63,15 @@ void TDisparityPage::Button3Click(TObject*) {
   engine::Extras extras;
   extras.winnerCosts = true;
   extras.peakRatios = true;
+  // The colour picture of 1282 x 1110 takes tens of milliseconds: drawn on the worker, it
+  // cannot hold up the window when the map arrives.
+  const auto painter = [params](const engine::DisparityResult& map) {
+    return io::disparityColourImage(map.disparity, map.width, map.height, params.minDisparity,
+                                    params.maxDisparity);
+  };
   Job.start(engine::StereoSnapshot::take(engine::sampleViewOf(pair, Side::Left),
                                          engine::sampleViewOf(pair, Side::Right)),
-            params, extras);
+            params, extras, painter);
   BuildingParams = params;
   Button4->setEnabled(true);
   ShowMapState("Карта строится…");
@@ -78,19 +84,21 @@ void TDisparityPage::Button4Click(TObject*) {
   ShowMapState("Построение отменено");
 }
 
-void TDisparityPage::MapBuilt(engine::Outcome outcome) {
+void TDisparityPage::MapBuilt(stereoprobe::app::MapJob::Built built) {
   Button4->setEnabled(false);
+  engine::Outcome& outcome = built.outcome;
   if (const auto* error = std::get_if<engine::EngineError>(&outcome)) {
     ProgressBar1->SetPosition(0);
     ShowMapState("Карта не построена: " + Text(error->reason));
     return;
   }
   // A new map of the same size keeps the zoom the user chose for the last one.
-  auto& built = std::get<engine::DisparityResult>(outcome);
-  if (!Map || Map->width != built.width || Map->height != built.height) {
-    MapScale = stereoprobe::loadScale(built.width);
+  auto& map = std::get<engine::DisparityResult>(outcome);
+  if (!Map || Map->width != map.width || Map->height != map.height) {
+    MapScale = stereoprobe::loadScale(map.width);
   }
-  Map = std::move(built);
+  Map = std::move(map);
+  MapPicture = std::move(built.picture);
   MapParams = BuildingParams;
   ProgressBar1->SetPosition(ProgressBar1->Max());
   ShowMapState("Карта построена: r " + IntToStr(MapParams.radius) + ", d " +
@@ -110,8 +118,7 @@ void TDisparityPage::ShowMap() {
   const bool truthFits = Map && Truth && Truth->width == Map->width && Truth->height == Map->height;
   QImage picture;
   if (Map && ComboBox1->ItemIndex() == kEstimate) {
-    picture = io::disparityColourImage(Map->disparity, Map->width, Map->height,
-                                       MapParams.minDisparity, MapParams.maxDisparity);
+    picture = MapPicture;
   } else if (truthFits && ComboBox1->ItemIndex() == kTruth) {
     picture = io::disparityColourImage(Truth->disparity, Truth->width, Truth->height,
                                        MapParams.minDisparity, MapParams.maxDisparity);
@@ -221,10 +228,8 @@ void TDisparityPage::Button7Click(TObject*) {
       }
       verdict = io::writePng(path, io::kittiImage(Map->disparity, Map->width, Map->height));
       break;
-    default:
-      verdict = io::writePng(path, io::disparityColourImage(Map->disparity, Map->width, Map->height,
-                                                            MapParams.minDisparity,
-                                                            MapParams.maxDisparity));
+    case kColour:
+    default: verdict = io::writePng(path, MapPicture);
   }
   if (!verdict.written()) throw Exception(Text(verdict.reason));
 }

@@ -30,7 +30,7 @@ TDisparityPage::TDisparityPage(TForm1& form)
     : QObject(&form),
       Form(form),
       Job([this](double done) { ProgressBar1->SetPosition(static_cast<int>(done * ProgressBar1->Max())); },
-          [this](engine::Outcome outcome) { MapBuilt(std::move(outcome)); }) {
+          [this](stereoprobe::app::MapJob::Built built) { MapBuilt(std::move(built)); }) {
   BuildDisparityPage(*this, form);
   DesignSize = form.size();
   PageDesignSize = form.PageControl1->size();

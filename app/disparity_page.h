@@ -122,7 +122,7 @@ class TDisparityPage : public QObject {
   float TruthAt(stereoprobe::FramePoint at) const;
 
   void MapInputsChanged();
-  void MapBuilt(stereoprobe::engine::Outcome outcome);
+  void MapBuilt(stereoprobe::app::MapJob::Built built);
   void ShowMapState(const QString& state);
   void ShowMap();
   void ApplyMapScale();
@@ -139,6 +139,7 @@ class TDisparityPage : public QObject {
   std::vector<int32_t> SliceWinners;  // per X of the shown slice: d*
 
   std::optional<stereoprobe::engine::DisparityResult> Map;
+  QImage MapPicture;  // the map in colour over its range, drawn by the worker
   stereoprobe::engine::MatchParams MapParams;       // those the shown map was built with
   stereoprobe::engine::MatchParams BuildingParams;  // those of the build under way
   std::optional<stereoprobe::engine::GroundTruth> Truth;

@@ -25,7 +25,7 @@ MapJob::~MapJob() {
 }
 
 void MapJob::start(engine::StereoSnapshot frames, const engine::MatchParams& params,
-                   const engine::Extras& extras, int32_t threads) {
+                   const engine::Extras& extras, Painter painter, int32_t threads) {
   cancel();
   auto flags = std::make_shared<Flags>();
   auto owned = std::make_shared<const engine::StereoSnapshot>(std::move(frames));
@@ -33,10 +33,16 @@ void MapJob::start(engine::StereoSnapshot frames, const engine::MatchParams& par
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { finish(watcher); });
   m_current = watcher;
   m_flags = flags;
-  watcher->setFuture(QtConcurrent::run([flags, owned, params, extras, threads] {
-    return engine::computeDisparity(
-        *owned, params, extras, [&flags = *flags](double done) { flags.fraction.store(done); },
-        &flags->stop, threads);
+  watcher->setFuture(QtConcurrent::run([flags, owned, params, extras, painter, threads] {
+    Built built{engine::computeDisparity(
+                    *owned, params, extras,
+                    [&flags = *flags](double done) { flags.fraction.store(done); }, &flags->stop,
+                    threads),
+                QImage()};
+    if (const auto* map = std::get_if<engine::DisparityResult>(&built.outcome)) {
+      built.picture = painter(*map);
+    }
+    return built;
   }));
   m_progress(0.0);
   m_poll.start();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFutureWatcher>
+#include <QImage>
 #include <QObject>
 #include <QTimer>
 #include <atomic>
@@ -13,15 +14,22 @@
 namespace stereoprobe::app {
 
 // One computation of the whole map on a worker thread. The worker owns its snapshot of the
-// frames and its parameters, checks a stop flag, and hands the outcome back as a value to the
-// window's thread; it touches no widget. Progress is read by the window's thread from an atomic
+// frames and its parameters, checks a stop flag, draws the map's picture (a QImage, no widget)
+// and hands both back as values to the window's thread, which only shows them. Progress is read by the window's thread from an atomic
 // the worker writes, at the pace of a timer, so a fast engine cannot flood the event loop.
 class MapJob : public QObject {
   Q_OBJECT
 
  public:
-  using Finished = std::function<void(engine::Outcome outcome)>;
+  // What a finished computation gives: the engine's outcome, and the picture of a map.
+  struct Built {
+    engine::Outcome outcome;
+    QImage picture;  // null unless a map was made
+  };
+  using Finished = std::function<void(Built built)>;
   using Progress = std::function<void(double fraction)>;
+  // Draws a map; runs on the worker thread, so it may touch no widget.
+  using Painter = std::function<QImage(const engine::DisparityResult& map)>;
 
   MapJob(Progress progress, Finished finished);
   // A running computation is asked to stop; its outcome is dropped.
@@ -29,7 +37,7 @@ class MapJob : public QObject {
 
   // Starts a computation; one already running is cancelled first and its outcome dropped.
   void start(engine::StereoSnapshot frames, const engine::MatchParams& params,
-             const engine::Extras& extras, int32_t threads = 0);
+             const engine::Extras& extras, Painter painter, int32_t threads = 0);
   // Asks the running computation to stop and drops its outcome: `finished` is not called for it.
   // Returns whether one was running.
   bool cancel();
@@ -43,7 +51,7 @@ class MapJob : public QObject {
     std::atomic<bool> stop{false};
     std::atomic<double> fraction{0.0};  // 0..1, as the engine reports it
   };
-  using Watcher = QFutureWatcher<engine::Outcome>;
+  using Watcher = QFutureWatcher<Built>;
 
   void finish(Watcher* watcher);
 

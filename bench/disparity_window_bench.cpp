@@ -123,6 +123,7 @@ void BM_MapThroughTheWindow(benchmark::State& state) {
     }
     page.Image6->repaint();
   }
+  if (!page.Label13->Caption().endsWith("r 4, d 0..159")) state.SkipWithError("other parameters");
 }
 BENCHMARK(BM_MapThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
