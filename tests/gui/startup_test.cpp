@@ -7,14 +7,16 @@
 namespace stereoprobe::gui {
 namespace {
 
-TEST(StartUp, WindowHasItsCaptionFixedClientSizeAndOnePage) {
+// The window opens at its client size and never gets smaller; it may grow, for the second
+// page's map and plots, while the first page keeps its layout.
+TEST(StartUp, WindowHasItsCaptionClientSizeAndTheStereoPairPageFirst) {
   const auto form = showWindow();
 
   EXPECT_EQ(QString("Изучение алгоритма \"Тенвик\""), form->windowTitle());
   EXPECT_EQ(QSize(1016, 559), form->size());
   EXPECT_EQ(QSize(1016, 559), form->minimumSize());
-  EXPECT_EQ(QSize(1016, 559), form->maximumSize());
-  EXPECT_EQ(1, form->PageControl1->count());
+  EXPECT_EQ(2, form->PageControl1->count());
+  EXPECT_EQ(0, form->PageControl1->currentIndex());
   EXPECT_EQ(QString("Стереопара"), form->TabSheet1->Caption());
   EXPECT_EQ(QString("Задать размер окрестности"), form->GroupBox1->Caption());
 }
