@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QPointer>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -219,7 +220,7 @@ void BindKeys(TDisparityPage& page, TForm1& form) {
   QObject::connect(bestMatch, &QShortcut::activated, &page,
                    [&page] { Dispatch([&page] { page.BestMatch(); }); });
   // The form owns the shortcuts (a shortcut works within its parent's window).
-  auto nudges = std::make_shared<std::vector<QShortcut*>>();
+  auto nudges = std::make_shared<std::vector<QPointer<QShortcut>>>();
   for (const NudgeKey& key : kNudges) {
     auto* shortcut = new QShortcut(QKeySequence(key.Keys), &form);
     nudges->push_back(shortcut);
@@ -228,12 +229,19 @@ void BindKeys(TDisparityPage& page, TForm1& form) {
                      [&page, key] { Dispatch([&] { page.Nudge(key.Side, key.Dx, key.Dy); }); });
   }
   // Only while the page is shown, and not while a spin box or a list has the focus: on the
-  // first page and in those controls the arrows keep their usual work.
-  const auto enableNudges = [&page, &form, nudges] {
+  // first page and in those controls the arrows keep their usual work. The focus also moves
+  // while the window is being destroyed, so the controls are held by guarded pointers and the
+  // window itself is never touched here.
+  const QPointer<QTabWidget> pages = form.PageControl1;
+  const QPointer<QWidget> sheet = page.TabSheet2;
+  const auto enableNudges = [pages, sheet, nudges] {
+    if (pages == nullptr || sheet == nullptr) return;
     QWidget* focus = QApplication::focusWidget();
     const bool stepping = qobject_cast<QAbstractSpinBox*>(focus) || qobject_cast<QComboBox*>(focus);
-    const bool shown = form.PageControl1->currentWidget() == page.TabSheet2;
-    for (QShortcut* shortcut : *nudges) shortcut->setEnabled(shown && !stepping);
+    const bool shown = pages->currentWidget() == sheet;
+    for (const QPointer<QShortcut>& shortcut : *nudges) {
+      if (shortcut != nullptr) shortcut->setEnabled(shown && !stepping);
+    }
   };
   QObject::connect(form.PageControl1, &QTabWidget::currentChanged, page.TabSheet2, enableNudges);
   QObject::connect(qApp, &QApplication::focusChanged, page.TabSheet2, enableNudges);
