@@ -58,7 +58,7 @@ using Arguments = std::vector<std::string>;
 
 // One option's reading of its values; "" when they are right, else what is wrong.
 using Reader = std::function<std::string(const Arguments& values, Options& options)>;
-struct OptionSpec {
+struct OptionRule {
   int32_t valueCount;
   Reader read;
 };
@@ -106,9 +106,9 @@ std::string holesInto(const std::string& text, engine::HolesMode& target) {
   return "";
 }
 
-const std::map<std::string, OptionSpec>& optionTable() {
+const std::map<std::string, OptionRule>& optionTable() {
   using A = const Arguments&;
-  static const std::map<std::string, OptionSpec> kTable = {
+  static const std::map<std::string, OptionRule> kTable = {
       {"--radius", {1, [](A v, Options& o) { return integerInto("--radius", v[0], o.params.radius); }}},
       {"--min-disparity",
        {1, [](A v, Options& o) { return integerInto("--min-disparity", v[0], o.params.minDisparity); }}},
@@ -178,16 +178,16 @@ ParsedCommandLine parseCommandLine(const Arguments& arguments) {
       frames.push_back(argument);
       continue;
     }
-    const auto spec = optionTable().find(argument);
-    if (spec == optionTable().end()) return misuse("unknown option " + argument);
+    const auto option = optionTable().find(argument);
+    if (option == optionTable().end()) return misuse("unknown option " + argument);
     if (!seen.insert(argument).second) return misuse(argument + " is given twice");
     // A value may begin with a minus sign: "--min-disparity -20", "--cost-curve -3 5".
-    const size_t count = size_t(spec->second.valueCount);
+    const size_t count = size_t(option->second.valueCount);
     if (k + count >= arguments.size()) {
       return misuse(argument + " needs " + (count == 1 ? "a value" : "two values"));
     }
     const Arguments values(arguments.begin() + long(k) + 1, arguments.begin() + long(k + count) + 1);
-    if (std::string problem = spec->second.read(values, parsed.options); !problem.empty()) {
+    if (std::string problem = option->second.read(values, parsed.options); !problem.empty()) {
       return misuse(problem);
     }
     k += count;
