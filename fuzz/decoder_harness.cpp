@@ -39,21 +39,6 @@ bool isOneLine(const std::string& reason) {
   return !reason.empty() && reason.find_first_of("\r\n") == std::string::npos;
 }
 
-// The fields a load may change.
-struct Scalars {
-  float leftScale;
-  float rightScale;
-  int32_t frameWidth;
-  int32_t frameHeight;
-  int32_t maxWidth;
-  int32_t maxHeight;
-  friend bool operator==(const Scalars&, const Scalars&) = default;
-};
-
-Scalars scalarsOf(const TStereoPair& pair) {
-  return {pair.LeftScale,  pair.RightScale,    pair.FrameWidth,
-          pair.FrameHeight, pair.MaxFrameWidth, pair.MaxFrameHeight};
-}
 
 constexpr std::array<int32_t, kChannels> kUntouched = {kSentinel, kSentinel, kSentinel};
 

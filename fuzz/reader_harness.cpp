@@ -42,23 +42,13 @@ std::string scratchDirectory() {
   return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
-// The fields a load may change, and the values every run starts from.
-struct Scalars {
-  float leftScale;
-  float rightScale;
-  int32_t frameWidth;
-  int32_t frameHeight;
-  int32_t maxWidth;
-  int32_t maxHeight;
-  friend bool operator==(const Scalars&, const Scalars&) = default;
-};
+
+}  // namespace
 
 Scalars scalarsOf(const TStereoPair& pair) {
   return {pair.LeftScale,  pair.RightScale,    pair.FrameWidth,
           pair.FrameHeight, pair.MaxFrameWidth, pair.MaxFrameHeight};
 }
-
-}  // namespace
 
 ExpectedFrame expectedFrame(std::span<const uint8_t> bytes) {
   ExpectedFrame expected;

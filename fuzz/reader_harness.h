@@ -14,6 +14,19 @@ namespace stereoprobe::fuzz {
 // something else after a load was written by it.
 inline constexpr int32_t kSentinel = -7777;
 
+// The fields of the pair a load may change besides the samples: a refusal must leave them as
+// they were, an accepted frame must store its size and nothing else.
+struct Scalars {
+  float leftScale;
+  float rightScale;
+  int32_t frameWidth;
+  int32_t frameHeight;
+  int32_t maxWidth;
+  int32_t maxHeight;
+  friend bool operator==(const Scalars&, const Scalars&) = default;
+};
+Scalars scalarsOf(const TStereoPair& pair);
+
 // What the reader must make of one file's bytes, read straight from the bytes by the simplest
 // rules: accepted exactly when the 54-byte header starts with "BM", gives a size of 1..2048 x
 // 1..1536, 24 bits per pixel, no compression, no colour table and pixel data at byte 54.

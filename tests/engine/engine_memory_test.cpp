@@ -9,36 +9,13 @@
 #include <iostream>
 
 #include "engine/disparity.h"
+#include "tests/support/resident_memory.h"
 #include "tests/engine/engine_fixtures.h"
 
 namespace stereoprobe::testing {
 namespace {
 
 constexpr int64_t kPeakLimit = int64_t{300} << 20;  // bytes
-
-// VmHWM: the highest resident memory this process has had, in bytes; -1 where unknown.
-int64_t peakResidentBytes() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return -1;
-  char line[256];
-  int64_t kib = -1;
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtoll(line + 6, nullptr, 10);
-  }
-  std::fclose(status);
-  return kib < 0 ? -1 : kib * 1024;
-}
-
-bool underAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
 
 TEST(EngineMemory, TheLargestMapWithSubpixelAndLeftRightCheckStaysUnder300MiB) {
   if (underAddressSanitizer()) GTEST_SKIP() << "shadow memory and quarantine are not the engine's";

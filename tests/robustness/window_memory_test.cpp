@@ -17,6 +17,7 @@ namespace stereoprobe::gui {
 namespace {
 
 using stereoprobe::testing::residentBytes;
+using stereoprobe::testing::underAddressSanitizer;
 
 constexpr int32_t kLoads = 200;
 constexpr int32_t kSettledAfter = 10;
@@ -27,16 +28,6 @@ constexpr int64_t kResidentLimit = int64_t{200} << 20;  // bytes, two 2048 x 153
 
 
 
-bool runningUnderAddressSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
 
 TEST(WindowMemory, TwoHundredLoadsThroughTheButtonsDoNotGrowResidentMemory) {
   const testing::TempDir folder;
@@ -67,7 +58,7 @@ TEST(WindowMemory, TwoHundredLoadsThroughTheButtonsDoNotGrowResidentMemory) {
   // Under AddressSanitizer its own bookkeeping grows by some 50 KiB a load (the ordinary build
   // stays flat to the page) and its shadow memory is no part of the program's own use: there the
   // 200 loads look for leaks and bad accesses, and the figures are checked in the ordinary build.
-  if (!runningUnderAddressSanitizer()) {
+  if (!underAddressSanitizer()) {
     EXPECT_LE(last - settled, kAllowedGrowth) << "after load " << kSettledAfter << ": "
                                               << settled << " bytes, after load " << kLoads
                                               << ": " << last;
