@@ -2,15 +2,39 @@
 
 #include <QTimer>
 
+#include "app/disparity_page.h"
+#include "app/study_state.h"
 #include "app/unit1.h"
+
+namespace {
+
+// The state was made before the window that shows it; from here on the window owns it. The
+// further pages are made last: they observe the state and are placed into the window's pages.
+void AddStudyPages(TForm1& form, std::unique_ptr<stereoprobe::app::StudyState> study) {
+  stereoprobe::app::StudyState& state = *study;
+  study.release()->setParent(&form);
+  new TDisparityPage(state, form, *form.PageControl1);
+}
+
+}  // namespace
 
 void RunMainWindow(const QStringList& frames) {
   Application->Initialize();
-  Application->CreateForm(Form1);
+  auto study = std::make_unique<stereoprobe::app::StudyState>();
+  stereoprobe::app::StudyState& state = *study;
+  Application->CreateForm(Form1, state);
+  AddStudyPages(*Form1, std::move(study));
   if (!frames.isEmpty()) {
     // Queued behind the showing of the window, so an error box has the window as its owner.
     TForm1* form = Form1;
     QTimer::singleShot(0, form, [form, frames] { Dispatch([&] { form->OpenFrames(frames); }); });
   }
   Application->Run();
+}
+
+std::unique_ptr<TForm1> NewMainWindow() {
+  auto study = std::make_unique<stereoprobe::app::StudyState>();
+  auto form = std::make_unique<TForm1>(*study);
+  AddStudyPages(*form, std::move(study));
+  return form;
 }

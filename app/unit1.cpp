@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include "app/disparity_page.h"
 #include "app/load_messages.h"
 #include "core/frame_reader.h"
 #include "core/shift_table.h"
@@ -23,13 +22,10 @@ constexpr int kSightHome = -7;
 // the shared size, and the red says why.
 const QColor kMismatchColour(0xC0, 0x00, 0x00);
 
-int IndexOf(Side side) { return side == Side::Left ? 0 : 1; }
-
 }  // namespace
 
-TForm1::TForm1() : Pair(stereoprobe::allocateZeroedPair()) {
+TForm1::TForm1(stereoprobe::app::StudyState& study) : Study(study), Pair(&study.pair()) {
   BuildForm(*this);
-  stereoprobe::initialisePair(*Pair);
 
   // Built in steps, each reading the caption back, as the size label is.
   Label1->SetCaption("Загрузите до ");
@@ -42,10 +38,13 @@ TForm1::TForm1() : Pair(stereoprobe::allocateZeroedPair()) {
     const SideControls view = ControlsOf(side);
     view.Sight->SetLeft(kSightHome);
     view.Sight->SetTop(kSightHome);
-    view.AimX->SetText("1");
-    view.AimY->SetText(IntToStr(Pair->FrameHeight));
+    view.AimX->SetText(IntToStr(Study.aim(side).x));
+    view.AimY->SetText(IntToStr(Study.aim(side).y));
   }
-  DisparityPage = new TDisparityPage(*this);
+  connect(&Study, &stereoprobe::app::StudyState::aimed, this,
+          [this](Side side) { Dispatch([&] { ShowAim(side); }); });
+  connect(&Study, &stereoprobe::app::StudyState::radiusChanged, this,
+          [this](int32_t radius) { Dispatch([&] { ShowRadius(radius); }); });
 }
 
 TForm1::SideControls TForm1::ControlsOf(Side side) const {
@@ -85,10 +84,9 @@ void TForm1::LoadFrame(Side side) {
   }
   if (verdict.accepted()) {
     stereoprobe::io::storeFrame(frame, file.bytes, *Pair, side);
+    Study.frameLoaded(side, {verdict.width, verdict.height});
     ShowFrame(side, frame.picture);
-    LoadedSize[IndexOf(side)] = {verdict.width, verdict.height};
     MarkSizeMismatch();
-    DisparityPage->FrameLoaded();
   }
   WriteSizeLabel(ControlsOf(side).SizeLabel);
 }
@@ -116,11 +114,7 @@ void TForm1::DropFiles(Side side, const QStringList& files) {
 }
 
 void TForm1::MarkSizeMismatch() {
-  const FrameSize& left = LoadedSize[0];
-  const FrameSize& right = LoadedSize[1];
-  const bool bothLoaded = left.width > 0 && right.width > 0;
-  const bool differ = left.width != right.width || left.height != right.height;
-  const QColor colour = bothLoaded && differ ? kMismatchColour : QColor();
+  const QColor colour = Study.sizesDiffer() ? kMismatchColour : QColor();
   Label17->SetFontColor(colour);
   Label18->SetFontColor(colour);
 }
@@ -134,8 +128,8 @@ void TForm1::ShowFrame(Side side, const QImage& picture) {
   view.Box->VertScrollBar()->SetPosition(0);
   view.Sight->SetLeft(kSightHome);
   view.Sight->SetTop(kSightHome);
-  view.AimX->SetText("1");
-  view.AimY->SetText(IntToStr(Pair->FrameHeight));
+  view.AimX->SetText(IntToStr(Study.aim(side).x));
+  view.AimY->SetText(IntToStr(Study.aim(side).y));
 }
 
 void TForm1::WriteSizeLabel(TLabel* label) {
@@ -168,17 +162,17 @@ void TForm1::Image2Click(TObject*) { Aim(Side::Right); }
 // The click carries no position: the aim is what the readout shows, even its initial "0".
 void TForm1::Aim(Side side) {
   const SideControls view = ControlsOf(side);
-  AimAt(side, {StrToInt(view.PointerX->Text()), StrToInt(view.PointerY->Text())});
+  Study.setAim(side, {StrToInt(view.PointerX->Text()), StrToInt(view.PointerY->Text())});
 }
 
-void TForm1::AimAt(Side side, stereoprobe::FramePoint pixel) {
+void TForm1::ShowAim(Side side) {
   const SideControls view = ControlsOf(side);
-  view.AimX->SetText(IntToStr(pixel.x));
-  view.AimY->SetText(IntToStr(pixel.y));
+  const stereoprobe::FramePoint aim = Study.aim(side);
+  view.AimX->SetText(IntToStr(aim.x));
+  view.AimY->SetText(IntToStr(aim.y));
   ScrollToAim(side);
   PlaceMarker(side);
   CompareNeighbourhoods();
-  DisparityPage->AimChanged();
 }
 
 void TForm1::BitBtn2Click(TObject*) { Zoom(Side::Left, stereoprobe::ZoomIn); }
@@ -208,7 +202,7 @@ void TForm1::ApplyScale(Side side) {
 
 void TForm1::ScrollToAim(Side side) {
   const SideControls view = ControlsOf(side);
-  const stereoprobe::FramePoint aim{StrToInt(view.AimX->Text()), StrToInt(view.AimY->Text())};
+  const stereoprobe::FramePoint aim = Study.aim(side);
   const stereoprobe::ScrollPositions target = stereoprobe::scrollTargetForAim(
       aim, Pair->FrameWidth, Pair->FrameHeight, stereoprobe::scaleOf(*Pair, side),
       {view.Image->Width(), view.Image->Height()});
@@ -220,7 +214,7 @@ void TForm1::ScrollToAim(Side side) {
 // the view could not scroll as far as asked.
 void TForm1::PlaceMarker(Side side) {
   const SideControls view = ControlsOf(side);
-  const stereoprobe::FramePoint aim{StrToInt(view.AimX->Text()), StrToInt(view.AimY->Text())};
+  const stereoprobe::FramePoint aim = Study.aim(side);
   const stereoprobe::BoxPoint at = stereoprobe::markerPosition(
       aim, Pair->FrameHeight, stereoprobe::scaleOf(*Pair, side),
       {view.Box->HorzScrollBar()->Position(), view.Box->VertScrollBar()->Position()});
@@ -228,19 +222,29 @@ void TForm1::PlaceMarker(Side side) {
   view.Sight->SetTop(at.top);
 }
 
+// Reading Value first may rewrite text that is no number, which runs a nested change before
+// this one goes on; by then the text converts and Value reads without side effects.
 void TForm1::CSpinEdit1Change(TObject*) {
   CompareNeighbourhoods();
-  DisparityPage->RadiusChanged();
+  Study.setRadius(CSpinEdit1->Value());
+}
+
+// A radius set elsewhere (the second page's box) is written into the spin edit, whose change
+// rebuilds the table; a typed value the study has brought into 0..10 is left as typed.
+void TForm1::ShowRadius(int32_t radius) {
+  if (stereoprobe::effectiveRadius(CSpinEdit1->Value()) != radius) CSpinEdit1->SetText(IntToStr(radius));
 }
 
 // All five inputs are read before the caption is touched: reading the radius may make the spin
 // edit rewrite its text, which runs a whole nested rebuild first; this one then still writes
-// one complete table.
+// one complete table. The aims are the study's, which the aim boxes show.
 void TForm1::CompareNeighbourhoods() {
-  const int leftX = StrToInt(Edit4->Text());
-  const int leftY = StrToInt(Edit5->Text());
-  const int rightX = StrToInt(Edit8->Text());
-  const int rightY = StrToInt(Edit9->Text());
+  const stereoprobe::FramePoint left = Study.aim(Side::Left);
+  const stereoprobe::FramePoint right = Study.aim(Side::Right);
+  const int leftX = left.x;
+  const int leftY = left.y;
+  const int rightX = right.x;
+  const int rightY = right.y;
   const int radius = CSpinEdit1->Value();
   Label6->SetCaption("");
   const stereoprobe::ShiftTable table =

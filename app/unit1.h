@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/study_state.h"
 #include "core/stereo_pair.h"
 #include "core/view_geometry.h"
 #include "toolkit/application.h"
@@ -11,11 +12,11 @@
 #include "toolkit/scroll_box.h"
 #include "toolkit/spin_edit.h"
 
-class TDisparityPage;
-
 // The one window of the tool: two frame views side by side with their readouts, aim boxes and
 // zoom buttons, the radius spin edit and the comparison table. Every control is built from the
 // form description (unit1_form.cpp); the handlers read controls, ask the core, write controls.
+// The pair, the aims and the radius belong to the study state the window is made with: the
+// window shows them and asks the state to change them, and so may any other page.
 class TForm1 : public TForm {
   Q_OBJECT
 
@@ -74,18 +75,13 @@ class TForm1 : public TForm {
 
   void LoadFrame(stereoprobe::Side side);
   void CompareNeighbourhoods();
-  // Aims a side at a frame pixel exactly as a click on that pixel of its image does: the aim
-  // boxes, the view's scroll, the sight, the table, and the second page's study.
-  void AimAt(stereoprobe::Side side, stereoprobe::FramePoint pixel);
-  const stereoprobe::TStereoPair& StereoPair() const { return *Pair; }
-
-  // The second page, "Диспаратность"; it lives as long as the window.
-  TDisparityPage* DisparityPage = nullptr;
+  const stereoprobe::TStereoPair& StereoPair() const { return Study.pair(); }
+  stereoprobe::app::StudyState& Study;
   // Loads the first name into the left side and the second, if any, into the right side, each
   // as its load button would once the name was chosen in the dialog.
   void OpenFrames(const QStringList& names);
 
-  TForm1();
+  explicit TForm1(stereoprobe::app::StudyState& study);
 
  private:
   // The controls of one side's view.
@@ -107,19 +103,15 @@ class TForm1 : public TForm {
   void DropFiles(stereoprobe::Side side, const QStringList& files);
   void ShowPointer(stereoprobe::Side side, int X, int Y);
   void Aim(stereoprobe::Side side);
+  // Whoever aimed a side, its aim boxes, view, sight and the table follow, as after a click.
+  void ShowAim(stereoprobe::Side side);
+  void ShowRadius(int32_t radius);
   void Zoom(stereoprobe::Side side, void (*step)(stereoprobe::TStereoPair&, stereoprobe::Side));
   void ApplyScale(stereoprobe::Side side);
   void ScrollToAim(stereoprobe::Side side);
   void PlaceMarker(stereoprobe::Side side);
 
-  stereoprobe::PairPtr Pair;
-  // The size of the frame each side loaded last (0 x 0 before its first load): when the two
-  // differ, the table compares within the shared size only, and the size labels turn red.
-  struct FrameSize {
-    int32_t width = 0;
-    int32_t height = 0;
-  };
-  FrameSize LoadedSize[2];
+  stereoprobe::TStereoPair* Pair;  // the study state's
 };
 
 extern TForm1* Form1;

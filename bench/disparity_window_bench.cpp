@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/disparity_page.h"
+#include "app/program.h"
 #include "app/unit1.h"
 #include "core/view_geometry.h"
 #include "engine/pair_view.h"
@@ -76,15 +77,15 @@ void showPage(TForm1& form, QWidget* page) {
 
 // The window with the pair loaded, radius and range set on the page, the page shown.
 std::unique_ptr<TForm1> windowReadyToBuild() {
-  auto form = std::make_unique<TForm1>();
+  auto form = NewMainWindow();
   form->show();
   form->activateWindow();
   [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(form.get());
   load(form->Button1, benchPair()[0]);
   load(form->Button2, benchPair()[1]);
   form->CSpinEdit1->SetText(QString::number(kRadius));
-  showPage(*form, form->DisparityPage->TabSheet2);
-  typeInto(form->DisparityPage->SpinEdit2, kMaxDisparity);
+  showPage(*form, DisparityPageOf(*form).Sheet);
+  typeInto(DisparityPageOf(*form).Options->MaxDisparityBox, kMaxDisparity);
   return form;
 }
 
@@ -115,15 +116,15 @@ BENCHMARK(BM_MapEngineAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 // From the click on "build the map" to the map shown in its view.
 void BM_MapThroughTheWindow(benchmark::State& state) {
   const auto form = windowReadyToBuild();
-  TDisparityPage& page = *form->DisparityPage;
+  TDisparityPage& page = DisparityPageOf(*form);
   for (auto _ : state) {
-    clickCentre(page.Button3);
-    if (!QTest::qWaitFor([&] { return !page.Button4->isEnabled(); }, kBuildMilliseconds)) {
+    clickCentre(page.Map->BuildButton);
+    if (!QTest::qWaitFor([&] { return !page.Map->CancelButton->isEnabled(); }, kBuildMilliseconds)) {
       state.SkipWithError("the map was not built");
     }
-    page.Image6->repaint();
+    page.Map->MapImage->repaint();
   }
-  if (!page.Label13->Caption().endsWith("r 4, d 0..159")) state.SkipWithError("other parameters");
+  if (!page.Map->MapStateLabel->Caption().endsWith("r 4, d 0..159")) state.SkipWithError("other parameters");
 }
 BENCHMARK(BM_MapThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -132,14 +133,14 @@ BENCHMARK(BM_MapThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Counters: the mean and the worst latency over the moves of one build, in milliseconds.
 void BM_PointerReadoutDuringABuild(benchmark::State& state) {
   const auto form = windowReadyToBuild();
-  TDisparityPage& page = *form->DisparityPage;
+  TDisparityPage& page = DisparityPageOf(*form);
   double worst = 0;
   double sum = 0;
   int64_t moves = 0;
   for (auto _ : state) {
-    clickCentre(page.Button3);
+    clickCentre(page.Map->BuildButton);
     showPage(*form, form->TabSheet1);
-    for (int step = 0; page.Button4->isEnabled(); ++step) {
+    for (int step = 0; page.Map->CancelButton->isEnabled(); ++step) {
       const QPoint inImage(100 + step % 200, 120);
       const QPoint at = form->Image1->mapTo(form.get(), inImage);
       const QString expected = QString::number(
@@ -154,7 +155,7 @@ void BM_PointerReadoutDuringABuild(benchmark::State& state) {
       ++moves;
       QTest::qWait(5);  // a pointer moving at a user's pace, not flooding the loop
     }
-    showPage(*form, page.TabSheet2);
+    showPage(*form, page.Sheet);
   }
   state.counters["readout_mean_ms"] = moves > 0 ? sum / moves : 0;
   state.counters["readout_worst_ms"] = worst;
@@ -165,13 +166,13 @@ BENCHMARK(BM_PointerReadoutDuringABuild)->Unit(benchmark::kMillisecond)->UseReal
 // From the click on "cancel the map" to the worker thread free again.
 void BM_CancelABuild(benchmark::State& state) {
   const auto form = windowReadyToBuild();
-  TDisparityPage& page = *form->DisparityPage;
+  TDisparityPage& page = DisparityPageOf(*form);
   for (auto _ : state) {
     state.PauseTiming();
-    clickCentre(page.Button3);
+    clickCentre(page.Map->BuildButton);
     QTest::qWait(100);  // well under way
     state.ResumeTiming();
-    clickCentre(page.Button4);
+    clickCentre(page.Map->CancelButton);
     while (QThreadPool::globalInstance()->activeThreadCount() > 0) QCoreApplication::processEvents();
   }
 }

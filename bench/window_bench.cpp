@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/program.h"
 #include "app/unit1.h"
 #include "toolkit/application.h"
 #include "tools/automation/modal_answer.h"
@@ -52,7 +53,7 @@ int64_t loadThroughDialog(TForm1& form, Side side, const QString& path) {
 }
 
 std::unique_ptr<TForm1> windowWithLargestPair() {
-  auto form = std::make_unique<TForm1>();
+  auto form = NewMainWindow();
   form->show();
   form->activateWindow();
   [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(form.get());

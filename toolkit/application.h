@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "toolkit/controls.h"
 #include "toolkit/dispatch.h"
@@ -42,12 +43,12 @@ class TApplication : public TObject {
   // The reference is set before the window's constructor runs, and back to null when that
   // constructor fails (the exception goes on). The first window created is the main window:
   // closing it ends Run.
-  template <class Form>
-  void CreateForm(Form*& reference) {
+  template <class Form, class... Arguments>
+  void CreateForm(Form*& reference, Arguments&&... arguments) {
     void* memory = ::operator new(sizeof(Form));
     reference = static_cast<Form*>(memory);
     try {
-      new (memory) Form();
+      new (memory) Form(std::forward<Arguments>(arguments)...);
     } catch (...) {
       reference = nullptr;
       ::operator delete(memory);

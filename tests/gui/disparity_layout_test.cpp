@@ -26,19 +26,19 @@ TEST(DisparityPage, FollowsTheFirstPageInAWindowThatOpensAtItsSizeAndMayGrow) {
 // The names an outside test or a screen reader finds the page's controls by.
 TEST(DisparityPage, ControlsAreFoundByTheirAccessibleNames) {
   const auto form = showWindow();
-  TDisparityPage& page = *form->DisparityPage;
+  TDisparityPage& page = DisparityPageOf(*form);
   struct Case {
     const char* name;
     QWidget* control;
   } const kCases[] = {
-      {"minimum disparity", page.SpinEdit1}, {"maximum disparity", page.SpinEdit2},
-      {"uniqueness", page.CheckBox1},        {"left-right check", page.CheckBox2},
-      {"subpixel", page.CheckBox3},          {"best match", page.Button5},
-      {"build the map", page.Button3},       {"cancel the map", page.Button4},
-      {"load ground truth", page.Button6},   {"save the map", page.Button7},
-      {"map progress", page.ProgressBar1},   {"cost curve", page.Chart1},
-      {"cost slice", page.PaintBox1},        {"disparity map", page.Image6},
-      {"map readout", page.StaticText1},     {"metrics", page.StaticText2},
+      {"minimum disparity", page.Options->MinDisparityBox}, {"maximum disparity", page.Options->MaxDisparityBox},
+      {"uniqueness", page.Options->UniquenessCheck},        {"left-right check", page.Options->LeftRightCheck},
+      {"subpixel", page.Options->SubpixelCheck},          {"best match", page.Row->BestMatchButton},
+      {"build the map", page.Map->BuildButton},       {"cancel the map", page.Map->CancelButton},
+      {"load ground truth", page.Map->TruthButton},   {"save the map", page.Map->SaveButton},
+      {"map progress", page.Map->BuildProgress},   {"cost curve", page.Row->CurveChart},
+      {"cost slice", page.Row->SliceView},        {"disparity map", page.Map->MapImage},
+      {"map readout", page.Map->MapReadout},     {"metrics", page.Map->Metrics},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -48,18 +48,18 @@ TEST(DisparityPage, ControlsAreFoundByTheirAccessibleNames) {
     EXPECT_EQ(1, found);
     EXPECT_EQ(QString(c.name), c.control->accessibleName());
   }
-  EXPECT_EQ(0, page.SpinEdit1->Value());
-  EXPECT_EQ(63, page.SpinEdit2->Value());
-  EXPECT_FALSE(page.CheckBox1->Checked() || page.CheckBox2->Checked() || page.CheckBox3->Checked());
+  EXPECT_EQ(0, page.Options->MinDisparityBox->Value());
+  EXPECT_EQ(63, page.Options->MaxDisparityBox->Value());
+  EXPECT_FALSE(page.Options->UniquenessCheck->Checked() || page.Options->LeftRightCheck->Checked() || page.Options->SubpixelCheck->Checked());
 }
 
 // A larger window gives the map and the plots the room; the first page keeps its places.
 TEST(DisparityPage, GrowsWithTheWindowWhileTheFirstPageKeepsItsLayout) {
   const auto form = showWindow();
-  TDisparityPage& page = *form->DisparityPage;
-  const QRect map = page.ScrollBox3->geometry();
-  const QRect curve = page.Chart1->geometry();
-  const QRect slice = page.PaintBox1->geometry();
+  TDisparityPage& page = DisparityPageOf(*form);
+  const QRect map = page.Map->MapBox->geometry();
+  const QRect curve = page.Row->CurveChart->geometry();
+  const QRect slice = page.Row->SliceView->geometry();
   const QRect rightView = form->ScrollBox2->geometry();
   const QRect table = form->Label6->geometry();
 
@@ -67,11 +67,11 @@ TEST(DisparityPage, GrowsWithTheWindowWhileTheFirstPageKeepsItsLayout) {
   QTest::qWait(20);
 
   EXPECT_EQ(QRect(map.left() + 100, map.top(), map.width() + 100, map.height() + 100),
-            page.ScrollBox3->geometry());
+            page.Map->MapBox->geometry());
   EXPECT_EQ(QRect(curve.left(), curve.top(), curve.width() + 100, curve.height() + 50),
-            page.Chart1->geometry());
+            page.Row->CurveChart->geometry());
   EXPECT_EQ(QRect(slice.left(), slice.top() + 50, slice.width() + 100, slice.height() + 50),
-            page.PaintBox1->geometry());
+            page.Row->SliceView->geometry());
   EXPECT_EQ(rightView, form->ScrollBox2->geometry());
   EXPECT_EQ(table, form->Label6->geometry());
   EXPECT_EQ(QSize(1216, 661), form->PageControl1->size());

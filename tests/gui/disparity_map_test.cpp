@@ -19,7 +19,7 @@ TEST(Map, BuildShowsTheEnginesMapAndThePointerReadsIt) {
   StudyWindow study;
   replaceRadiusText(*study.form, "1");
   TDisparityPage& page = showDisparityPage(*study.form);
-  typeValue(page.SpinEdit2, 7);
+  typeValue(page.Options->MaxDisparityBox, 7);
 
   ASSERT_TRUE(buildMap(page));
 
@@ -28,8 +28,8 @@ TEST(Map, BuildShowsTheEnginesMapAndThePointerReadsIt) {
   params.maxDisparity = 7;
   const engine::DisparityResult map = engineMap(study.expected, params);
   EXPECT_EQ(io::disparityColourImage(map.disparity, map.width, map.height, 0, 7),
-            page.Image6->Picture());
-  EXPECT_EQ(page.ProgressBar1->Max(), page.ProgressBar1->Position());
+            page.Map->MapImage->Picture());
+  EXPECT_EQ(page.Map->BuildProgress->Max(), page.Map->BuildProgress->Position());
   struct Case {
     FramePoint pixel;
     QString readout;
@@ -40,9 +40,9 @@ TEST(Map, BuildShowsTheEnginesMapAndThePointerReadsIt) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.readout.toStdString());
 
-    moveOver(page.Image6, mapPointOf(*study.form, c.pixel));
+    moveOver(page.Map->MapImage, mapPointOf(*study.form, c.pixel));
 
-    EXPECT_EQ(c.readout, page.StaticText1->Caption());
+    EXPECT_EQ(c.readout, page.Map->MapReadout->Caption());
   }
 }
 
@@ -53,12 +53,12 @@ TEST(Map, SubpixelEstimatesReadWithTwoDecimalsAndTheCurveShowsTheirParabola) {
   study.aim(Side::Left, kInSquare);
   replaceRadiusText(*study.form, "1");
   TDisparityPage& page = showDisparityPage(*study.form);
-  typeValue(page.SpinEdit2, 7);
-  clickCentre(page.CheckBox3);
-  clickCentre(page.CheckBox2);
+  typeValue(page.Options->MaxDisparityBox, 7);
+  clickCentre(page.Options->SubpixelCheck);
+  clickCentre(page.Options->LeftRightCheck);
 
   ASSERT_TRUE(buildMap(page));
-  moveOver(page.Image6, mapPointOf(*study.form, kInSquare));
+  moveOver(page.Map->MapImage, mapPointOf(*study.form, kInSquare));
 
   engine::MatchParams params{.radius = 1, .maxDisparity = 7};
   params.leftRightTolerance = 1;
@@ -66,9 +66,9 @@ TEST(Map, SubpixelEstimatesReadWithTwoDecimalsAndTheCurveShowsTheirParabola) {
   const engine::DisparityResult map = engineMap(study.expected, params);
   const size_t k = static_cast<size_t>(kInSquare.y - 1) * kFixtureWidth + kInSquare.x - 1;
   EXPECT_EQ(QString::asprintf("X 32  Y 24  d %.2f  C %d  ratio inf", map.disparity[k], map.winnerCost[k]),
-            page.StaticText1->Caption());
+            page.Map->MapReadout->Caption());
   const std::vector<int32_t> curve = study.expected.curve(kInSquare, 1, 0, 7);
-  const std::vector<QPointF>& fit = page.Chart1->Fit();
+  const std::vector<QPointF>& fit = page.Row->CurveChart->Fit();
   ASSERT_FALSE(fit.empty());
   EXPECT_EQ(QPointF(2, curve[2]), fit.front());
   EXPECT_EQ(QPointF(4, curve[4]), fit.back());
@@ -84,7 +84,7 @@ TEST(Map, AClickAimsBothFramesAsClicksOnTheirImagesWould) {
   byImages.aim(Side::Left, kInSquare);
   byImages.aim(Side::Right, {kInSquare.x - 3, kInSquare.y});
 
-  clickOn(page.Image6, mapPointOf(*byMap.form, kInSquare));
+  clickOn(page.Map->MapImage, mapPointOf(*byMap.form, kInSquare));
 
   EXPECT_EQ(kInSquare, byMap.aimOf(Side::Left));
   EXPECT_EQ((FramePoint{kInSquare.x - 3, kInSquare.y}), byMap.aimOf(Side::Right));
@@ -95,7 +95,7 @@ TEST(Map, AClickAimsBothFramesAsClicksOnTheirImagesWould) {
     SCOPED_TRACE(name);
     EXPECT_EQ(clicked.at(name), picked.at(name));
   }
-  EXPECT_EQ(byMap.expected.curve(kInSquare, 0, 0, 63), page.Chart1->Series());
+  EXPECT_EQ(byMap.expected.curve(kInSquare, 0, 0, 63), page.Row->CurveChart->Series());
 }
 
 // The saved PFM holds the map as built (no estimate: +inf, which a ground-truth reader takes
@@ -108,7 +108,7 @@ TEST(Map, SavedAsPfmReadsBackAsTheMapBuilt) {
 
   {
     FileChoice choice(QString::fromStdString(path));
-    clickCentre(page.Button7);
+    clickCentre(page.Map->SaveButton);
     ASSERT_TRUE(choice.answered());
   }
 
@@ -135,9 +135,9 @@ samples::StereoImages largePair() {
 }
 
 void startLongBuild(TDisparityPage& page) {
-  typeValue(page.SpinEdit2, 1023);
-  clickCentre(page.Button3);
-  ASSERT_TRUE(page.Button4->isEnabled());
+  typeValue(page.Options->MaxDisparityBox, 1023);
+  clickCentre(page.Map->BuildButton);
+  ASSERT_TRUE(page.Map->CancelButton->isEnabled());
 }
 
 TEST(Map, CancelStopsABuildAndLeavesNoMap) {
@@ -146,13 +146,13 @@ TEST(Map, CancelStopsABuildAndLeavesNoMap) {
   TDisparityPage& page = showDisparityPage(*study.form);
   startLongBuild(page);
 
-  clickCentre(page.Button4);
+  clickCentre(page.Map->CancelButton);
   QTest::qWait(kSettleMilliseconds);
 
-  EXPECT_FALSE(page.Button4->isEnabled());
-  EXPECT_EQ(0, page.ProgressBar1->Position());
-  EXPECT_EQ(QString("Построение отменено"), page.Label13->Caption());
-  EXPECT_TRUE(page.Image6->Picture().isNull());
+  EXPECT_FALSE(page.Map->CancelButton->isEnabled());
+  EXPECT_EQ(0, page.Map->BuildProgress->Position());
+  EXPECT_EQ(QString("Построение отменено"), page.Map->MapStateLabel->Caption());
+  EXPECT_TRUE(page.Map->MapImage->Picture().isNull());
 }
 
 // A load, a new radius, range or option stops a running build; after a finished build, each
@@ -170,15 +170,15 @@ TEST(Map, ALoadOrAChangeOfInputsCancelsABuildAndMarksAShownMapOutOfDate) {
          showFirstPage(*s.form);
          replaceRadiusText(*s.form, "3");
        }},
-      {"range", [](StudyWindow&, TDisparityPage& page) { typeValue(page.SpinEdit1, 1); }},
-      {"option", [](StudyWindow&, TDisparityPage& page) { clickCentre(page.CheckBox3); }},
+      {"range", [](StudyWindow&, TDisparityPage& page) { typeValue(page.Options->MinDisparityBox, 1); }},
+      {"option", [](StudyWindow&, TDisparityPage& page) { clickCentre(page.Options->SubpixelCheck); }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     StudyWindow built;
     TDisparityPage& done = showDisparityPage(*built.form);
     ASSERT_TRUE(buildMap(done));
-    const qint64 shown = done.Image6->Picture().cacheKey();
+    const qint64 shown = done.Map->MapImage->Picture().cacheKey();
     StudyWindow running(largePair());
     replaceRadiusText(*running.form, "10");
     TDisparityPage& busy = showDisparityPage(*running.form);
@@ -188,11 +188,11 @@ TEST(Map, ALoadOrAChangeOfInputsCancelsABuildAndMarksAShownMapOutOfDate) {
     c.change(built, done);
     QTest::qWait(kSettleMilliseconds);
 
-    EXPECT_EQ(QString("Построение отменено: кадры или параметры изменились"), busy.Label13->Caption());
-    EXPECT_FALSE(busy.Button4->isEnabled());
-    EXPECT_TRUE(busy.Image6->Picture().isNull());
-    EXPECT_EQ(QString("Карта устарела: кадры или параметры изменились"), done.Label13->Caption());
-    EXPECT_EQ(shown, done.Image6->Picture().cacheKey());
+    EXPECT_EQ(QString("Построение отменено: кадры или параметры изменились"), busy.Map->MapStateLabel->Caption());
+    EXPECT_FALSE(busy.Map->CancelButton->isEnabled());
+    EXPECT_TRUE(busy.Map->MapImage->Picture().isNull());
+    EXPECT_EQ(QString("Карта устарела: кадры или параметры изменились"), done.Map->MapStateLabel->Caption());
+    EXPECT_EQ(shown, done.Map->MapImage->Picture().cacheKey());
   }
 }
 

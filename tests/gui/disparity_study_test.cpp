@@ -33,11 +33,11 @@ TEST(CostCurve, FollowsTheLeftAimTheRadiusAndTheRange) {
     replaceRadiusText(*study.form, c.radius);
     TDisparityPage& page = showDisparityPage(*study.form);
 
-    typeValue(page.SpinEdit2, c.maxDisparity);
+    typeValue(page.Options->MaxDisparityBox, c.maxDisparity);
 
-    EXPECT_EQ(0, page.Chart1->FirstX());
+    EXPECT_EQ(0, page.Row->CurveChart->FirstX());
     EXPECT_EQ(study.expected.curve(c.left, StrToInt(c.radius), 0, c.maxDisparity),
-              page.Chart1->Series());
+              page.Row->CurveChart->Series());
   }
 }
 
@@ -65,17 +65,17 @@ TEST(CostCurve, TableCentreIsTheCurveAtTheRightAimsDisparity) {
     const QString table = study.form->Label6->Caption();
     EXPECT_EQ(study.table(c.left, c.right, c.radius), table);
     EXPECT_EQ(study.expected.cost(c.left, disparity, c.radius), centreCell(table));
-    EXPECT_EQ(centreCell(table), page.Chart1->Series()[static_cast<size_t>(disparity)]);
-    EXPECT_EQ(QString("LX - RX = %1   LY - RY = 0").arg(disparity), page.Label11->Caption());
+    EXPECT_EQ(centreCell(table), page.Row->CurveChart->Series()[static_cast<size_t>(disparity)]);
+    EXPECT_EQ(QString("LX - RX = %1   LY - RY = 0").arg(disparity), page.Row->AimOffsetLabel->Caption());
     std::vector<int32_t> cells;
     for (const auto& line : compareNeighbourhoods(study.expected.pair(), c.left, c.right, c.radius)) {
       cells.insert(cells.end(), line.begin(), line.end());
     }
-    EXPECT_EQ(cells, page.PaintBox2->Values());
+    EXPECT_EQ(cells, page.Row->HeatTable->Values());
     const int32_t smallest = *std::min_element(cells.begin(), cells.end());
     std::vector<bool> outlined;
     for (const int32_t cell : cells) outlined.push_back(cell == smallest);
-    EXPECT_EQ(outlined, page.PaintBox2->Outlined());
+    EXPECT_EQ(outlined, page.Row->HeatTable->Outlined());
   }
 }
 
@@ -91,7 +91,7 @@ TEST(CostCurve, AClickAtDAimsTheRightFrameAsAClickOnItsImageWould) {
     byImage.aim(Side::Right, {kInSquare.x - disparity, kInSquare.y});
 
     TDisparityPage& page = showDisparityPage(*byCurve.form);
-    clickOn(page.Chart1, {page.Chart1->PixelOfX(disparity), page.Chart1->height() / 2});
+    clickOn(page.Row->CurveChart, {page.Row->CurveChart->PixelOfX(disparity), page.Row->CurveChart->height() / 2});
 
     EXPECT_EQ((FramePoint{kInSquare.x - disparity, kInSquare.y}), byCurve.aimOf(Side::Right));
     const auto clicked = placesAndTexts(*byImage.form);
@@ -122,7 +122,7 @@ TEST(BestMatch, TheButtonAndCtrlMAimTheRightFrameAtTheWinner) {
     replaceRadiusText(*study.form, "2");
     TDisparityPage& page = showDisparityPage(*study.form);
 
-    if (c.how == Button) clickCentre(page.Button5);
+    if (c.how == Button) clickCentre(page.Row->BestMatchButton);
     if (c.how == KeysOnFirstPage) showFirstPage(*study.form);
     if (c.how != Button) pressKey(*study.form, Qt::Key_M, Qt::ControlModifier);
 
@@ -159,7 +159,7 @@ TEST(Nudging, ArrowKeysMoveTheLeftAimAndWithShiftTheRightOne) {
     EXPECT_EQ(c.left, study.aimOf(Side::Left));
     EXPECT_EQ(c.right, study.aimOf(Side::Right));
     EXPECT_EQ(study.table(c.left, c.right, 0), study.form->Label6->Caption());
-    EXPECT_EQ(study.expected.curve(c.left, 0, 0, 63), page.Chart1->Series());
+    EXPECT_EQ(study.expected.curve(c.left, 0, 0, 63), page.Row->CurveChart->Series());
   }
 }
 
@@ -169,18 +169,18 @@ TEST(Nudging, ArrowsInASpinBoxStepItInsteadOfAnAim) {
   StudyWindow study;
   study.aim(Side::Left, kInSquare);
   TDisparityPage& page = showDisparityPage(*study.form);
-  clickCentre(page.SpinEdit2);
+  clickCentre(page.Options->MaxDisparityBox);
 
   pressKey(*study.form, Qt::Key_Down);
-  const int stepped = page.SpinEdit2->Value();
+  const int stepped = page.Options->MaxDisparityBox->Value();
   const FramePoint afterStep = study.aimOf(Side::Left);
-  clickOn(page.TabSheet2, {700, 500});
+  clickOn(page.Sheet, {700, 500});
   pressKey(*study.form, Qt::Key_Down);
 
   EXPECT_EQ(62, stepped);
   EXPECT_EQ(kInSquare, afterStep);
   EXPECT_EQ((FramePoint{kInSquare.x, kInSquare.y - 1}), study.aimOf(Side::Left));
-  EXPECT_EQ(62, page.SpinEdit2->Value());
+  EXPECT_EQ(62, page.Options->MaxDisparityBox->Value());
 }
 
 }  // namespace

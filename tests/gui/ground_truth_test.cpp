@@ -37,7 +37,7 @@ std::string writeTruth(const testing::TempDir& dir, const std::string& name, con
 
 void loadTruth(TDisparityPage& page, const std::string& path) {
   FileChoice choice(QString::fromStdString(path));
-  clickCentre(page.Button6);
+  clickCentre(page.Map->TruthButton);
 }
 
 // The window's metrics as the command-line tool computes them from the same files.
@@ -84,28 +84,28 @@ TEST(GroundTruth, LoadsAndItsScoresAreTheCommandLineToolsForEachWayOfCountingHol
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.holes);
-    EXPECT_EQ(toolMetrics(study, truth, c.holes, c.line), page.StaticText2->Caption());
-    page.ComboBox2->setFocus();
-    QTest::keyClick(page.ComboBox2, Qt::Key_Down);
+    EXPECT_EQ(toolMetrics(study, truth, c.holes, c.line), page.Map->Metrics->Caption());
+    page.Map->HolesBox->setFocus();
+    QTest::keyClick(page.Map->HolesBox, Qt::Key_Down);
   }
   engine::MatchParams params;
   params.radius = 2;
   const engine::DisparityResult map = engineMap(study.expected, params);
   const size_t k = static_cast<size_t>(kOnTheWall.y - 1) * kSceneWidth + kOnTheWall.x - 1;
-  moveOver(page.Image6, mapPointOf(*study.form, kOnTheWall));
+  moveOver(page.Map->MapImage, mapPointOf(*study.form, kOnTheWall));
   EXPECT_EQ(QString::asprintf("X %d  Y %d  d %.0f  C %d  ratio %.2f  gt %.2f  err %.2f", kOnTheWall.x,
                               kOnTheWall.y, map.disparity[k], map.winnerCost[k], map.peakRatio[k],
                               pair.groundTruth[k], std::fabs(map.disparity[k] - pair.groundTruth[k])),
-            page.StaticText1->Caption());
+            page.Map->MapReadout->Caption());
   const float atAim = pair.groundTruth[static_cast<size_t>(kOnTheWall.y - 1) * kSceneWidth + kOnTheWall.x - 1];
   ASSERT_TRUE(std::isfinite(atAim));
-  const std::vector<TChartMark>& marks = page.Chart1->Marks();
+  const std::vector<TChartMark>& marks = page.Row->CurveChart->Marks();
   EXPECT_TRUE(std::any_of(marks.begin(), marks.end(),
                           [&](const TChartMark& m) { return m.Caption == "gt" && m.X == atAim; }));
-  ASSERT_EQ(size_t{2}, page.PaintBox1->Paths().size());
+  ASSERT_EQ(size_t{2}, page.Row->SliceView->Paths().size());
   const auto row = pair.groundTruth.begin() + (kOnTheWall.y - 1) * kSceneWidth;
   const std::vector<float> truthRow(row, row + kSceneWidth);
-  const std::vector<float>& drawn = page.PaintBox1->Paths()[0].Rows;
+  const std::vector<float>& drawn = page.Row->SliceView->Paths()[0].Rows;
   for (int32_t x = 0; x < kSceneWidth; ++x) {
     SCOPED_TRACE(x);
     EXPECT_TRUE(drawn[x] == truthRow[x] || (std::isnan(drawn[x]) && std::isnan(truthRow[x])));
@@ -131,9 +131,9 @@ TEST(GroundTruth, ARefusedFileShowsAnErrorBoxAndChangesNothing) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto before = placesAndTexts(*study.form);
-    const QString metrics = page.StaticText2->Caption();
-    const qint64 picture = page.Image6->Picture().cacheKey();
-    const size_t marks = page.Chart1->Marks().size();
+    const QString metrics = page.Map->Metrics->Caption();
+    const qint64 picture = page.Map->MapImage->Picture().cacheKey();
+    const size_t marks = page.Row->CurveChart->Marks().size();
     ErrorBox box;
 
     loadTruth(page, c.path);
@@ -144,9 +144,9 @@ TEST(GroundTruth, ARefusedFileShowsAnErrorBoxAndChangesNothing) {
     options.expectedSize = io::TruthSize{kSceneWidth, kSceneHeight};
     EXPECT_EQ(QString::fromStdString(io::loadGroundTruthFile(c.path, options).reason), box.text());
     EXPECT_EQ(std::vector<QString>{}, changedBetween(before, placesAndTexts(*study.form)));
-    EXPECT_EQ(metrics, page.StaticText2->Caption());
-    EXPECT_EQ(picture, page.Image6->Picture().cacheKey());
-    EXPECT_EQ(marks, page.Chart1->Marks().size());
+    EXPECT_EQ(metrics, page.Map->Metrics->Caption());
+    EXPECT_EQ(picture, page.Map->MapImage->Picture().cacheKey());
+    EXPECT_EQ(marks, page.Row->CurveChart->Marks().size());
   }
 }
 

@@ -25,8 +25,8 @@ void clickTab(TForm1& form, int index) {
 }  // namespace
 
 TDisparityPage& showDisparityPage(TForm1& form) {
-  clickTab(form, form.PageControl1->indexOf(form.DisparityPage->TabSheet2));
-  return *form.DisparityPage;
+  clickTab(form, form.PageControl1->indexOf(DisparityPageOf(form).Sheet));
+  return DisparityPageOf(form);
 }
 
 void showFirstPage(TForm1& form) { clickTab(form, form.PageControl1->indexOf(form.TabSheet1)); }
@@ -55,8 +55,8 @@ void typeValue(TSpinEdit* box, int32_t value) {
 }
 
 bool buildMap(TDisparityPage& page) {
-  clickCentre(page.Button3);
-  return QTest::qWaitFor([&] { return !page.Button4->isEnabled(); }, kBuildMilliseconds);
+  clickCentre(page.Map->BuildButton);
+  return QTest::qWaitFor([&] { return !page.Map->CancelButton->isEnabled(); }, kBuildMilliseconds);
 }
 
 StudyPair::StudyPair() : m_pair(allocateZeroedPair()) { initialisePair(*m_pair); }

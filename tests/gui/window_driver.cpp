@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "app/program.h"
 #include "core/frame_reader.h"
 #include "core/shift_table.h"
 
@@ -21,7 +22,7 @@ QPoint inWindow(QWidget* control, QPoint at) { return control->mapTo(control->wi
 }  // namespace
 
 std::unique_ptr<TForm1> showWindow() {
-  auto form = std::make_unique<TForm1>();
+  auto form = NewMainWindow();
   form->show();
   form->activateWindow();
   [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(form.get());

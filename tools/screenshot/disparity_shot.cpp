@@ -47,18 +47,18 @@ int drawDisparityPage(TForm1& form, const QString& left, const QString& right,
   for (int step = 0; step < kRadius; ++step) QTest::keyClick(form.CSpinEdit1, Qt::Key_Up);
   aim(form.Image1, kLeftAim);
 
-  TDisparityPage& page = *form.DisparityPage;
-  showPage(form, page.TabSheet2);
-  typeInto(page.SpinEdit2, kMaxDisparity);
+  TDisparityPage& page = DisparityPageOf(form);
+  showPage(form, page.Sheet);
+  typeInto(page.Options->MaxDisparityBox, kMaxDisparity);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
-  if (!chooseFile(page.Button6, truth)) return 1;
-  clickCentre(page.Button3);
-  if (!QTest::qWaitFor([&] { return !page.Button4->isEnabled(); }, kBuildMilliseconds) ||
-      page.Image6->Picture().isNull()) {
+  if (!chooseFile(page.Map->TruthButton, truth)) return 1;
+  clickCentre(page.Map->BuildButton);
+  if (!QTest::qWaitFor([&] { return !page.Map->CancelButton->isEnabled(); }, kBuildMilliseconds) ||
+      page.Map->MapImage->Picture().isNull()) {
     fail("the map was not built");
     return 1;
   }
-  QTest::mouseMove(form.windowHandle(), page.Image6->mapTo(&form, kPointerOverMap));
+  QTest::mouseMove(form.windowHandle(), page.Map->MapImage->mapTo(&form, kPointerOverMap));
   QTest::qWait(50);  // the pointer's readout and the last repaint
 
   if (!form.grab().save(out, "PNG")) {

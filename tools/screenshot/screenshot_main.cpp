@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/program.h"
 #include "app/unit1.h"
 #include "tools/screenshot/disparity_shot.h"
 #include "tools/screenshot/user_actions.h"
@@ -44,7 +45,8 @@ int main(int argc, char* argv[]) {
   }
   TApplication application;
   Application->Initialize();
-  Application->CreateForm(Form1);
+  const std::unique_ptr<TForm1> window = NewMainWindow();
+  Form1 = window.get();
   Form1->show();
   if (!QTest::qWaitForWindowExposed(Form1)) return 1;
   if (disparity) {

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <optional>
+
+#include "app/map_job.h"
+#include "app/match_options_panel.h"
+#include "app/panel_form.h"
+#include "app/study_state.h"
+#include "engine/disparity.h"
+#include "toolkit/components.h"
+#include "toolkit/save_dialog.h"
+
+namespace stereoprobe::app {
+
+// The whole map on the page "Диспаратность": building it on a worker thread with progress and
+// cancel, its view with zoom, readout and aiming click, the ground truth with its scores, and
+// saving. A change of the frames, the radius or the options stops a build under way and marks
+// a shown map out of date.
+class MapPanel : public QObject {
+  Q_OBJECT
+
+ public:
+  MapPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& options, QObject* owner);
+
+  TButton* BuildButton;
+  TButton* CancelButton;
+  TProgressBar* BuildProgress;
+  TComboBox* MapKindBox;
+  TButton* TruthButton;
+  TLabel* TruthScaleLabel;
+  TSpinEdit* TruthScaleBox;
+  TButton* SaveButton;
+  TButton* ZoomInButton;
+  TButton* ZoomOutButton;
+  TComboBox* HolesBox;
+  TLabel* MapStateLabel;
+  TScrollBox* MapBox;
+  TImage* MapImage;
+  TColourBar* Legend;
+  TStaticText* MapReadout;
+  TStaticText* Metrics;
+  TOpenDialog* TruthDialog;
+  TSaveDialog* SaveDialog;
+
+  void LayOut(int32_t grownWidth, int32_t grownHeight);
+
+ private:
+  void BuildButtonClick(TObject* Sender);
+  void CancelButtonClick(TObject* Sender);
+  void TruthButtonClick(TObject* Sender);
+  void SaveButtonClick(TObject* Sender);
+  void ZoomInButtonClick(TObject* Sender);
+  void ZoomOutButtonClick(TObject* Sender);
+  void MapKindBoxChange(TObject* Sender);
+  void HolesBoxChange(TObject* Sender);
+  void MapImageMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void MapImageClick(TObject* Sender);
+
+  void InputsChanged();
+  void Built(MapJob::Built built);
+  void ShowState(const QString& state);
+  void ShowMap();
+  void ApplyScale();
+  void ShowScores();
+
+  StudyState& m_study;
+  const MatchOptionsPanel& m_options;
+  MapJob m_job;
+  std::optional<engine::DisparityResult> m_map;
+  QImage m_picture;                         // the map in colour over its range, drawn by the worker
+  engine::MatchParams m_mapParams;          // those the shown map was built with
+  engine::MatchParams m_buildingParams;     // those of the build under way
+  float m_scale = 1;                        // screen pixels per map pixel
+  FramePoint m_pointer{0, 0};               // the map pixel under the pointer
+};
+
+}  // namespace stereoprobe::app

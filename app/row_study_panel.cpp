@@ -1,0 +1,194 @@
+#include "app/row_study_panel.h"
+
+#include <cmath>
+
+#include "app/disparity_growth.h"
+#include "core/decimal.h"
+#include "core/shift_table.h"
+#include "core/study_text.h"
+#include "engine/pair_view.h"
+
+namespace stereoprobe::app {
+
+namespace {
+
+using Panel = RowStudyPanel;
+using growth::kBottomLeft;
+using growth::kCurve;
+using growth::kSlice;
+using growth::kUnderCurve;
+
+#define CONTROL(name) #name, &Panel::name
+
+// clang-format off
+const PanelRow<Panel> kRows[] = {
+// name/member             parent   Left Top Width Height text                         accessible name     growth
+{CONTROL(CurveChart),      kOnSheet,   8,  32,  488, 188, "",                          "cost curve",       kCurve},
+{CONTROL(CurveReadout),    kOnSheet,   8, 226,  170,  13, "",                          "",                 kUnderCurve},
+{CONTROL(WinnerLabel),     kOnSheet,   8, 242,  300,  13, "",                          "",                 kUnderCurve},
+{CONTROL(BestMatchButton), kOnSheet, 316, 226,  180,  25, "Лучшее совпадение (Ctrl+M)", "best match",      kUnderCurve},
+{CONTROL(SliceView),       kOnSheet,   8, 260,  488, 156, "",                          "cost slice",       kSlice},
+{CONTROL(HeatTable),       kOnSheet,   8, 420,  300, 106, "",                          "comparison table", kBottomLeft},
+{CONTROL(AimOffsetLabel),  kOnSheet, 316, 424,  180,  13, "",                          "",                 kBottomLeft},
+};
+// clang-format on
+#undef CONTROL
+
+const QColor kWinnerColour(220, 0, 0);
+const QColor kRightAimColour(0, 120, 255);
+const QColor kTruthColour(0, 160, 60);
+const QColor kWinnerPathColour(255, 60, 60);
+const QColor kTruthLineColour(60, 220, 90);
+constexpr int kTruthLineWidth = 3;  // pixels
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+RowStudyPanel::RowStudyPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& options,
+                             std::function<bool()> shown, QObject* owner)
+    : QObject(owner), m_study(study), m_options(options), m_shown(std::move(shown)) {
+  buildPanel<Panel>(*this, sheet, kRows);
+  CurveChart->OnMouseMove = Bind(this, &Panel::CurveChartMouseMove);
+  CurveChart->OnClick = Bind(this, &Panel::CurveChartClick);
+  BestMatchButton->OnClick = Bind(this, &Panel::BestMatchButtonClick);
+
+  const auto restudy = [this] { Dispatch([this] { StudyWhenShown(); }); };
+  // A new frame or truth changes the slice even where its key stays the same.
+  const auto resliced = [this] {
+    m_shownSlice.reset();
+    Dispatch([this] { StudyWhenShown(); });
+  };
+  connect(&study, &StudyState::aimed, this, restudy);
+  connect(&study, &StudyState::radiusChanged, this, restudy);
+  connect(&study, &StudyState::framesChanged, this, resliced);
+  connect(&study, &StudyState::truthChanged, this, restudy);
+  connect(&options, &MatchOptionsPanel::changed, this, restudy);
+}
+
+void RowStudyPanel::LayOut(int32_t grownWidth, int32_t grownHeight) {
+  layOutPanel<Panel>(*this, kRows, grownWidth, grownHeight);
+}
+
+engine::MatchParams RowStudyPanel::Params() const { return m_options.Params(m_study.radius()); }
+
+std::vector<int32_t> RowStudyPanel::CurveAt(FramePoint leftAim, const engine::MatchParams& params) const {
+  const TStereoPair& pair = m_study.pair();
+  return engine::costCurve(engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right),
+                           leftAim.x, leftAim.y, params.radius, params.minDisparity,
+                           params.maxDisparity);
+}
+
+void RowStudyPanel::StudyWhenShown() {
+  if (m_shown()) Study();
+}
+
+void RowStudyPanel::Study() {
+  const FramePoint left = m_study.aim(Side::Left);
+  const FramePoint right = m_study.aim(Side::Right);
+  ShowCurve(left, right);
+  ShowSlice(left);
+  ShowTable(left, right);
+}
+
+void RowStudyPanel::ShowCurve(FramePoint left, FramePoint right) {
+  const engine::MatchParams params = Params();
+  m_curve = CurveAt(left, params);
+  CurveChart->SetSeries(params.minDisparity, m_curve);
+  const engine::CurveWinner winner = engine::winnerOf(m_curve, params.minDisparity);
+  std::vector<TChartMark> marks{{static_cast<double>(winner.disparity), kWinnerColour, "d*"}};
+  if (right.y == left.y) marks.push_back({static_cast<double>(left.x - right.x), kRightAimColour, "R"});
+  const float truth = m_study.truthAt(left);
+  if (std::isfinite(truth)) marks.push_back({truth, kTruthColour, "gt"});
+  CurveChart->SetMarks(std::move(marks));
+  CurveChart->SetFit(params.subpixel ? FitAround(winner, params.minDisparity) : std::vector<QPointF>{});
+  std::string text = "d* " + decimalText(winner.disparity) + "  C " + decimalText(winner.cost) +
+                     "  ratio " + fixedText(winner.peakRatio, 2);
+  if (params.subpixel) text += "  subpixel d " + fixedText(winner.subpixelDisparity, 2);
+  WinnerLabel->SetCaption(Text(text));
+}
+
+// The parabola through the winner and its two neighbours, drawn across them, where the
+// subpixel rule applies (the winner inside the range, the curve bending upwards there).
+std::vector<QPointF> RowStudyPanel::FitAround(const engine::CurveWinner& winner, int32_t minDisparity) const {
+  const size_t at = static_cast<size_t>(winner.disparity - minDisparity);
+  if (winner.subpixelDisparity == winner.disparity || at == 0 || at + 1 >= m_curve.size()) return {};
+  constexpr int kSteps = 24;  // segments of the drawn parabola
+  std::vector<QPointF> points;
+  for (int step = 0; step <= kSteps; ++step) {
+    const double offset = -1.0 + 2.0 * step / kSteps;
+    points.emplace_back(winner.disparity + offset,
+                        parabolaAt(m_curve[at - 1], m_curve[at], m_curve[at + 1], offset));
+  }
+  return points;
+}
+
+void RowStudyPanel::ShowSlice(FramePoint left) {
+  const engine::MatchParams params = Params();
+  const SliceKey key{left.y, params.radius, params.minDisparity, params.maxDisparity};
+  if (m_shownSlice != key) {
+    const TStereoPair& pair = m_study.pair();
+    engine::CostSlice slice =
+        engine::costSlice(engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right),
+                          left.y, params.radius, params.minDisparity, params.maxDisparity);
+    SliceView->SetGrid(slice.width, slice.count, slice.minDisparity, slice.cost);
+    m_sliceWinners = std::move(slice.winner);
+    m_shownSlice = key;
+  }
+  // The truth goes first and wider: where the winners follow it, they show red on green.
+  std::vector<TSlicePath> paths;
+  const auto& truth = m_study.truth();
+  if (truth && left.y >= 1 && left.y <= truth->height) {
+    const auto row = truth->disparity.begin() + static_cast<ptrdiff_t>(left.y - 1) * truth->width;
+    paths.push_back({std::vector<float>(row, row + truth->width), kTruthLineColour, kTruthLineWidth});
+  }
+  paths.push_back({std::vector<float>(m_sliceWinners.begin(), m_sliceWinners.end()), kWinnerPathColour});
+  SliceView->SetPaths(std::move(paths));
+  SliceView->SetMarkedColumn(left.x);
+}
+
+void RowStudyPanel::ShowTable(FramePoint left, FramePoint right) {
+  const ShiftTable table = compareNeighbourhoods(m_study.pair(), left, right, m_study.radius());
+  std::vector<int32_t> values;
+  std::vector<bool> outlined(kTableSide * kTableSide, false);
+  for (const auto& line : table) values.insert(values.end(), line.begin(), line.end());
+  for (const TableCell& cell : smallestCells(table)) {
+    outlined[static_cast<size_t>(cell.line * kTableSide + cell.column)] = true;
+  }
+  HeatTable->SetCells(kTableSide, std::move(values), std::move(outlined));
+  // Across: the right window's shift i = -3..+3; down: n = +3 (rows above) .. -3.
+  QStringList across;
+  QStringList down;
+  for (int32_t k = 0; k < kTableSide; ++k) {
+    across << QString::asprintf("%+d", k - kShiftLimit);
+    down << QString::asprintf("%+d", kShiftLimit - k);
+  }
+  HeatTable->SetCaptions(across, down);
+  AimOffsetLabel->SetCaption(Text(aimOffsetText(left, right)));
+}
+
+void RowStudyPanel::CurveChartMouseMove(TObject*, TShiftState, int X, int) {
+  if (m_curve.empty()) return;
+  const int d = CurveChart->SeriesXAt(X);
+  const int32_t cost = m_curve[static_cast<size_t>(d - CurveChart->FirstX())];
+  CurveReadout->SetCaption("d " + IntToStr(d) + "  C " + IntToStr(cost));
+}
+
+// As a click on the right image at (x - d, y) would: the right view scrolls, its sight moves
+// and the table is rebuilt.
+void RowStudyPanel::CurveChartClick(TObject*) {
+  if (m_curve.empty()) return;
+  const FramePoint left = m_study.aim(Side::Left);
+  m_study.setAim(Side::Right, {left.x - CurveChart->SeriesXAt(CurveChart->Clicked().x()), left.y});
+}
+
+void RowStudyPanel::BestMatchButtonClick(TObject*) { BestMatch(); }
+
+void RowStudyPanel::BestMatch() {
+  const engine::MatchParams params = Params();
+  const FramePoint left = m_study.aim(Side::Left);
+  const engine::CurveWinner winner = engine::winnerOf(CurveAt(left, params), params.minDisparity);
+  m_study.setAim(Side::Right, {left.x - winner.disparity, left.y});
+}
+
+}  // namespace stereoprobe::app

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/match_options_panel.h"
+#include "app/panel_form.h"
+#include "app/study_state.h"
+#include "engine/cost_curve.h"
+
+namespace stereoprobe::app {
+
+// The study of the left aim's row on the page "Диспаратность": the cost curve over the range,
+// the row's cost slice, the comparison table again as a heat map, and the best match. It
+// follows the study state and the options, and works only while its page is shown.
+class RowStudyPanel : public QObject {
+  Q_OBJECT
+
+ public:
+  RowStudyPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& options,
+                std::function<bool()> shown, QObject* owner);
+
+  TChart* CurveChart;
+  TLabel* CurveReadout;
+  TLabel* WinnerLabel;
+  TButton* BestMatchButton;
+  TSliceView* SliceView;
+  THeatTable* HeatTable;
+  TLabel* AimOffsetLabel;
+
+  // Aims the right frame at the winner of the left aim's curve.
+  void BestMatch();
+  // Studies afresh if the page is shown; a page shown later studies when it is shown.
+  void StudyWhenShown();
+  void LayOut(int32_t grownWidth, int32_t grownHeight);
+
+ private:
+  // What the shown slice was computed for: it is recomputed only when one of them changes.
+  struct SliceKey {
+    int32_t y, radius, minDisparity, maxDisparity;
+    friend bool operator==(const SliceKey&, const SliceKey&) = default;
+  };
+
+  void CurveChartMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void CurveChartClick(TObject* Sender);
+  void BestMatchButtonClick(TObject* Sender);
+
+  engine::MatchParams Params() const;
+  std::vector<int32_t> CurveAt(FramePoint leftAim, const engine::MatchParams& params) const;
+  std::vector<QPointF> FitAround(const engine::CurveWinner& winner, int32_t minDisparity) const;
+  void Study();
+  void ShowCurve(FramePoint left, FramePoint right);
+  void ShowSlice(FramePoint left);
+  void ShowTable(FramePoint left, FramePoint right);
+
+  StudyState& m_study;
+  const MatchOptionsPanel& m_options;
+  std::function<bool()> m_shown;
+  std::vector<int32_t> m_curve;  // the shown cost curve, from the range's minimum up
+  std::optional<SliceKey> m_shownSlice;
+  std::vector<int32_t> m_sliceWinners;  // per X of the shown slice: d*
+};
+
+}  // namespace stereoprobe::app

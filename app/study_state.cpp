@@ -1,0 +1,57 @@
+#include "app/study_state.h"
+
+#include <cmath>
+
+#include "core/shift_table.h"
+
+namespace stereoprobe::app {
+
+// The pair starts zero-filled at its start-up size, both aims on the top-left pixel (1, 240).
+StudyState::StudyState() : m_pair(allocateZeroedPair()) {
+  initialisePair(*m_pair);
+  const FramePoint home{1, m_pair->FrameHeight};
+  m_aims[0] = home;
+  m_aims[1] = home;
+}
+
+void StudyState::setAim(Side side, FramePoint pixel) {
+  m_aims[indexOf(side)] = pixel;
+  emit aimed(side);
+}
+
+void StudyState::setRadius(int32_t radius) {
+  const int32_t limited = effectiveRadius(radius);
+  if (limited == m_radius) return;
+  m_radius = limited;
+  emit radiusChanged(m_radius);
+}
+
+void StudyState::frameLoaded(Side side, LoadedSize size) {
+  m_aims[indexOf(side)] = {1, m_pair->FrameHeight};
+  m_loaded[indexOf(side)] = size;
+  if (m_truth && (m_truth->width != m_pair->FrameWidth || m_truth->height != m_pair->FrameHeight)) {
+    m_truth.reset();
+    emit truthChanged();
+  }
+  emit framesChanged(side);
+}
+
+bool StudyState::sizesDiffer() const {
+  const LoadedSize& left = m_loaded[0];
+  const LoadedSize& right = m_loaded[1];
+  return left.width > 0 && right.width > 0 && left != right;
+}
+
+void StudyState::setTruth(std::optional<engine::GroundTruth> truth) {
+  m_truth = std::move(truth);
+  emit truthChanged();
+}
+
+float StudyState::truthAt(FramePoint pixel) const {
+  if (!m_truth || pixel.x < 1 || pixel.y < 1 || pixel.x > m_truth->width || pixel.y > m_truth->height) {
+    return NAN;
+  }
+  return m_truth->disparity[static_cast<size_t>(pixel.y - 1) * m_truth->width + (pixel.x - 1)];
+}
+
+}  // namespace stereoprobe::app

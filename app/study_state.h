@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <optional>
+
+#include "core/stereo_pair.h"
+#include "core/view_geometry.h"
+#include "engine/scores.h"
+
+namespace stereoprobe::app {
+
+// What every page studies: the pair, the two aims, the radius and the ground truth of the pair.
+// It is the one owner of them; pages observe its signals and ask it to change, and none reads
+// another page's controls. It knows nothing of any page.
+class StudyState : public QObject {
+  Q_OBJECT
+
+ public:
+  // The size of the frame a side loaded last: 0 x 0 before its first load.
+  struct LoadedSize {
+    int32_t width = 0;
+    int32_t height = 0;
+    friend bool operator==(const LoadedSize&, const LoadedSize&) = default;
+  };
+
+  StudyState();
+
+  // The pair's samples, size and scales. The first page's loads and zooms write it; a load is
+  // announced with frameLoaded.
+  TStereoPair& pair() { return *m_pair; }
+  const TStereoPair& pair() const { return *m_pair; }
+
+  FramePoint aim(Side side) const { return m_aims[indexOf(side)]; }
+  // Aims a side at a frame pixel. Announced every time, also when the pixel stays the same:
+  // aiming again at the same pixel brings its view back to it, as a click does.
+  void setAim(Side side, FramePoint pixel);
+
+  // The radius of the window, 0..10 (the first page's spin edit may hold a typed value beyond
+  // it for a moment; the study uses the value brought into 0..10). Announced on a change only.
+  int32_t radius() const { return m_radius; }
+  void setRadius(int32_t radius);
+
+  // After a load has written a side's samples into the pair: that side's aim goes back to its
+  // start (1, frame height), as the load shows it, and the side's loaded size is recorded.
+  void frameLoaded(Side side, LoadedSize size);
+  LoadedSize loadedSize(Side side) const { return m_loaded[indexOf(side)]; }
+  // Both sides are loaded and their frames differ in size: the pair's one shared size then
+  // bounds the smaller frame wrongly for any whole-frame computation.
+  bool sizesDiffer() const;
+
+  // A ground truth of the pair's size, or none. A load of a frame of another size drops it.
+  const std::optional<engine::GroundTruth>& truth() const { return m_truth; }
+  void setTruth(std::optional<engine::GroundTruth> truth);
+  // The truth at a frame pixel; NaN where none is loaded or the pixel lies outside it.
+  float truthAt(FramePoint pixel) const;
+
+ signals:
+  void aimed(stereoprobe::Side side);
+  void radiusChanged(int32_t radius);
+  void framesChanged(stereoprobe::Side side);
+  void truthChanged();
+
+ private:
+  static int indexOf(Side side) { return side == Side::Left ? 0 : 1; }
+
+  PairPtr m_pair;
+  FramePoint m_aims[2];
+  LoadedSize m_loaded[2];
+  int32_t m_radius = 0;
+  std::optional<engine::GroundTruth> m_truth;
+};
+
+}  // namespace stereoprobe::app
