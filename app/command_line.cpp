@@ -9,6 +9,7 @@ const QStringList kQtOptionsWithValue = {
     "-geometry", "-qwindowtitle",       "-title",         "-qwindowicon", "-style",
     "-stylesheet", "-display",          "-session",       "-name"};
 const QStringList kQtFlags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+const QStringList kLanguages = {"ru", "en"};
 
 }  // namespace
 
@@ -28,6 +29,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       return {CommandLine::Action::Help, {}, {}};
     } else if (options && argument == "--version") {
       return {CommandLine::Action::Version, {}, {}};
+    } else if (options && argument == "--reset-settings") {
+      line.resetSettings = true;
+    } else if (options && (argument == "--lang" || argument.startsWith("--lang="))) {
+      const bool joined = argument.startsWith("--lang=");
+      if (!joined && i + 1 >= arguments.size()) return {CommandLine::Action::Misuse, {}, "--lang needs ru or en"};
+      const QString language = joined ? argument.mid(7) : arguments[++i];
+      if (!kLanguages.contains(language)) {
+        return {CommandLine::Action::Misuse, {}, "--lang " + language + ": ru or en"};
+      }
+      line.language = language;
     } else if (options && argument.startsWith('-') && argument != "-") {
       return {CommandLine::Action::Misuse, {}, "unknown option " + argument};
     } else {
@@ -42,7 +53,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
 QString UsageText() {
   return QStringLiteral(
-      "Usage: stereoprobe [LEFT [RIGHT]]\n"
+      "Usage: stereoprobe [OPTIONS] [LEFT [RIGHT]]\n"
       "Study stereo correspondence by hand: load the left and right frame of a stereo pair,\n"
       "aim each frame at a pixel and read the 7 x 7 table of sums of absolute colour\n"
       "differences between the windows around the two aims.\n"
@@ -52,8 +63,12 @@ QString UsageText() {
       "TIFF, WebP or GIF pictures of at most 2048 x 1536 pixels.\n"
       "\n"
       "Options:\n"
-      "  -h, --help     show this text and exit\n"
-      "      --version  show the version and exit\n"
+      "      --lang ru|en      the window's language (default: English for an English locale,\n"
+      "                        Russian for any other)\n"
+      "      --reset-settings  start from the default settings and clear the settings file\n"
+      "                        ($XDG_CONFIG_HOME/stereoprobe/stereoprobe.conf)\n"
+      "  -h, --help            show this text and exit\n"
+      "      --version         show the version and exit\n"
       "\n"
       "Exit status: 0, also when a frame could not be loaded (the window says why);\n"
       "2 for a wrong command line.\n");

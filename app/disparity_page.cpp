@@ -40,8 +40,8 @@ TDisparityPage::TDisparityPage(app::StudyState& study, TForm& window, TPageContr
     : QObject(&window), m_study(study), m_window(window), m_pages(pages) {
   Sheet = new TTabSheet(&pages);
   Sheet->SetName("DisparitySheet");
-  Sheet->SetCaption("Диспаратность");
-  Options = new app::MatchOptionsPanel(Sheet, this);
+  Sheet->SetCaption(tr("Диспаратность"));
+  Options = new app::MatchOptionsPanel(Sheet, study, this);
   Row = new app::RowStudyPanel(Sheet, study, *Options, [this] { return Shown(); }, this);
   Map = new app::MapPanel(Sheet, study, *Options, this);
 

@@ -1,10 +1,14 @@
 #include "app/load_messages.h"
 
+#include <QCoreApplication>
+
 #include "toolkit/sysutils.h"
 
 using stereoprobe::LoadCause;
 
 namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("LoadMessages", text); }
 
 // The size of a refused frame as the size labels write one: "width >< height".
 QString SizeText(const stereoprobe::FrameVerdict& verdict) {
@@ -13,36 +17,30 @@ QString SizeText(const stereoprobe::FrameVerdict& verdict) {
 
 }  // namespace
 
+// Every message is one translatable sentence with the file (%1) and a number (%2) in it.
 QString RussianReason(const stereoprobe::FrameVerdict& verdict, const QString& fileName) {
-  const QString file = "«" + fileName + "»";
+  const QString file = Tr(QT_TRANSLATE_NOOP("LoadMessages", "«%1»")).arg(fileName);
   const QString detail = IntToStr(verdict.detail);
   switch (verdict.cause) {
     case LoadCause::None: return {};
-    case LoadCause::NotFound: return "Не удаётся открыть " + file + ": файл не найден";
-    case LoadCause::NoPermission: return "Нет прав на чтение файла " + file;
-    case LoadCause::IsDirectory: return file + " — это папка, а не файл";
-    case LoadCause::ReadError: return "Не удаётся прочитать файл " + file;
-    case LoadCause::FileTooLarge:
-      return "Файл " + file + " больше " + detail + " МиБ: такого кадра не бывает";
-    case LoadCause::NotAPicture:
-      return "Файл " + file + " — не изображение ни одного известного формата";
+    case LoadCause::NotFound: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Не удаётся открыть %1: файл не найден")).arg(file);
+    case LoadCause::NoPermission: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Нет прав на чтение файла %1")).arg(file);
+    case LoadCause::IsDirectory: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "%1 — это папка, а не файл")).arg(file);
+    case LoadCause::ReadError: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Не удаётся прочитать файл %1")).arg(file);
+    case LoadCause::FileTooLarge: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1 больше %2 МиБ: такого кадра не бывает")).arg(file, detail);
+    case LoadCause::NotAPicture: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1 — не изображение ни одного известного формата")).arg(file);
     case LoadCause::CutOffHeader:
-      return "Файл " + file + " обрезан: он кончается на байте " + detail +
-             ", внутри 54-байтового заголовка BMP";
-    case LoadCause::BadSize: return "Недопустимый размер кадра в файле " + file + ": " + SizeText(verdict);
-    case LoadCause::TooLarge:
-      return "Кадр в файле " + file + " больше допустимого: " + SizeText(verdict);
-    case LoadCause::BitsPerPixel:
-      return "Файл " + file + ": " + detail + " бит на пиксель не поддерживается";
-    case LoadCause::Compressed:
-      return "Файл " + file + ": сжатый BMP (метод " + detail + ") не поддерживается";
+      return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1 обрезан: он кончается на байте %2, внутри 54-байтового заголовка BMP")).arg(file, detail);
+    case LoadCause::BadSize: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Недопустимый размер кадра в файле %1: %2")).arg(file, SizeText(verdict));
+    case LoadCause::TooLarge: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Кадр в файле %1 больше допустимого: %2")).arg(file, SizeText(verdict));
+    case LoadCause::BitsPerPixel: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1: %2 бит на пиксель не поддерживается")).arg(file, detail);
+    case LoadCause::Compressed: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1: сжатый BMP (метод %2) не поддерживается")).arg(file, detail);
     case LoadCause::ColourTable:
-      return "Файл " + file + ": BMP с палитрой из " + detail + " цветов не поддерживается";
-    case LoadCause::PixelOffset:
-      return "Файл " + file + ": пиксели начинаются с байта " + detail + ", а не с 54";
+      return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1: BMP с палитрой из %2 цветов не поддерживается")).arg(file, detail);
+    case LoadCause::PixelOffset: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1: пиксели начинаются с байта %2, а не с 54")).arg(file, detail);
     case LoadCause::Damaged:
-      return "Файл " + file + " повреждён или обрезан: изображение не удаётся прочитать";
-    case LoadCause::CannotShow: return "Файл " + file + " не удаётся показать как изображение";
+      return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1 повреждён или обрезан: изображение не удаётся прочитать")).arg(file);
+    case LoadCause::CannotShow: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1 не удаётся показать как изображение")).arg(file);
   }
-  return "Не удаётся загрузить " + file;
+  return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Не удаётся загрузить %1")).arg(file);
 }

@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
   QApplication qtApplication(argc, argv);
   TApplication application;
   try {
-    RunMainWindow(line.frames);
+    RunMainWindow(line);
   } catch (const Exception& error) {
     Application->ShowException(error);
   } catch (const std::bad_alloc&) {

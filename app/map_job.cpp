@@ -1,7 +1,10 @@
 #include "app/map_job.h"
 
+#include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <exception>
+#include <new>
 
 namespace stereoprobe::app {
 
@@ -33,14 +36,22 @@ void MapJob::start(engine::StereoSnapshot frames, const engine::MatchParams& par
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { finish(watcher); });
   m_current = watcher;
   m_flags = flags;
+  // Nothing may escape the worker: the window's thread would meet it outside every handler.
   watcher->setFuture(QtConcurrent::run([flags, owned, params, extras, painter, threads] {
-    Built built{engine::computeDisparity(
-                    *owned, params, extras,
-                    [&flags = *flags](double done) { flags.fraction.store(done); }, &flags->stop,
-                    threads),
-                QImage()};
-    if (const auto* map = std::get_if<engine::DisparityResult>(&built.outcome)) {
-      built.picture = painter(*map);
+    Built built;
+    try {
+      built.outcome = engine::computeDisparity(
+          *owned, params, extras, [&flags = *flags](double done) { flags.fraction.store(done); },
+          &flags->stop, threads);
+      if (const auto* map = std::get_if<engine::DisparityResult>(&built.outcome)) {
+        built.picture = painter(*map);
+      }
+    } catch (const std::bad_alloc&) {
+      built = Built{};
+      built.failure = QCoreApplication::translate("MapJob", "не хватило памяти");
+    } catch (const std::exception& error) {
+      built = Built{};
+      built.failure = QString::fromLocal8Bit(error.what());
     }
     return built;
   }));

@@ -21,10 +21,12 @@ class MapJob : public QObject {
   Q_OBJECT
 
  public:
-  // What a finished computation gives: the engine's outcome, and the picture of a map.
+  // What a finished computation gives: the engine's outcome, and the picture of a map; or,
+  // when the worker failed (out of memory), why, and no outcome to use.
   struct Built {
     engine::Outcome outcome;
-    QImage picture;  // null unless a map was made
+    QImage picture;   // null unless a map was made
+    QString failure;  // empty unless the worker failed
   };
   using Finished = std::function<void(Built built)>;
   using Progress = std::function<void(double fraction)>;

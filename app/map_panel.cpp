@@ -1,14 +1,18 @@
 #include "app/map_panel.h"
 
 #include <QFile>
+#include <QWheelEvent>
 
 #include "app/disparity_growth.h"
+#include "core/map_view.h"
 #include "core/study_text.h"
 #include "core/zoom.h"
 #include "engine/cost_curve.h"
 #include "engine/pair_view.h"
 #include "io/ground_truth.h"
 #include "io/map_files.h"
+#include "toolkit/copy_source.h"
+#include "toolkit/picture_menu.h"
 
 namespace stereoprobe::app {
 
@@ -27,21 +31,22 @@ constexpr TScrollBox* Panel::*kInMapBox = &Panel::MapBox;
 // clang-format off
 const PanelRow<Panel> kRows[] = {
 // name/member             parent    Left Top Width Height text                              accessible name        growth
-{CONTROL(BuildButton),     kOnSheet,  652,   3,  112, 25, "Построить карту",                  "build the map",       kFixed},
-{CONTROL(CancelButton),    kOnSheet,  768,   3,   80, 25, "Отменить",                         "cancel the map",      kFixed},
+{CONTROL(BuildButton),     kOnSheet,  652,   3,  112, 25, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Построить карту"),                  "build the map",       kFixed},
+{CONTROL(CancelButton),    kOnSheet,  768,   3,   80, 25, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Отменить"),                         "cancel the map",      kFixed},
 {CONTROL(BuildProgress),   kOnSheet,  854,   5,  150, 21, "",                                 "map progress",        kFixed},
-{CONTROL(MapKindBox),      kOnSheet,  504,  32,  124, 22, "Оценка\nИстинная карта\nОшибка",   "map kind",            kMapTools},
-{CONTROL(TruthButton),     kOnSheet,  634,  31,  128, 25, "Истинная карта…",                  "load ground truth",   kMapTools},
-{CONTROL(TruthScaleLabel), kOnSheet,  768,  37,   52, 13, "масштаб",                          "",                    kMapTools},
-{CONTROL(TruthScaleBox),   kOnSheet,  820,  32,   64, 22, "0",                                "ground truth scale",  kMapTools},
-{CONTROL(SaveButton),      kOnSheet,  890,  31,  114, 25, "Сохранить карту…",                 "save the map",        kMapTools},
-{CONTROL(ZoomInButton),    kOnSheet,  504,  58,   26, 22, "+",                                "zoom in, map",        kMapTools},
-{CONTROL(ZoomOutButton),   kOnSheet,  532,  58,   26, 22, "−",                                "zoom out, map",       kMapTools},
-{CONTROL(HolesBox),        kOnSheet,  564,  58,  150, 22, "Дыры: плохие\nДыры: не считать\nДыры: заполнить", "holes", kMapTools},
-{CONTROL(MapStateLabel),   kOnSheet,  720,  62,  284, 13, "Карта не построена",               "",                    kMapTools},
-{CONTROL(MapBox),          kOnSheet,  504,  84,  440, 268, "",                                "map view",            kMap},
+{CONTROL(MapKindBox),      kOnSheet,  504,  58,  124, 22, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Оценка\nИстинная карта\nОшибка"),   "map kind",            kMapTools},
+{CONTROL(TruthButton),     kOnSheet,  634,  57,  128, 25, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Истинная карта…"),                  "load ground truth",   kMapTools},
+{CONTROL(TruthScaleLabel), kOnSheet,  768,  63,   52, 13, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "масштаб"),                          "",                    kMapTools},
+{CONTROL(TruthScaleBox),   kOnSheet,  820,  58,   64, 22, "0",                                "ground truth scale",  kMapTools},
+{CONTROL(SaveButton),      kOnSheet,  890,  57,  114, 25, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Сохранить карту…"),                 "save the map",        kMapTools},
+{CONTROL(ZoomInButton),    kOnSheet,  504,  84,   26, 22, "+",                                "zoom in, map",        kMapTools},
+{CONTROL(ZoomOutButton),   kOnSheet,  532,  84,   26, 22, "−",                                "zoom out, map",       kMapTools},
+{CONTROL(FitButton),       kOnSheet,  560,  84,   56, 22, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "вписать"),                          "fit the map",         kMapTools},
+{CONTROL(HolesBox),        kOnSheet,  620,  84,  128, 22, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Дыры: плохие\nДыры: не считать\nДыры: заполнить"), "holes", kMapTools},
+{CONTROL(MapStateLabel),   kOnSheet,  754,  88,  250, 13, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Карта не построена"),               "",                    kMapTools},
+{CONTROL(MapBox),          kOnSheet,  504, 110,  440, 242, "",                                "map view",            kMap},
 {CONTROL(MapImage),        kInMapBox,   0,   0,  436, 296, "",                                "disparity map",       kFixed},
-{CONTROL(Legend),          kOnSheet,  948,  84,   56, 268, "",                                "colour legend",       kMapLegend},
+{CONTROL(Legend),          kOnSheet,  948, 110,   56, 242, "",                                "colour legend",       kMapLegend},
 {CONTROL(MapReadout),      kOnSheet,  504, 356,  500, 15, "",                                 "map readout",         kUnderMap},
 {CONTROL(Metrics),         kOnSheet,  504, 374,  500, 152, "",                                "metrics",             kUnderMap},
 };
@@ -58,6 +63,7 @@ const char* const kHolesText[] = {"holes: counted as bad", "holes: not counted",
                                   "holes: filled along the row"};
 enum SaveKind { kPfm = 0, kKitti = 1, kColour = 2 };  // the filters of the save dialog
 constexpr QRgb kNoEstimate = 0xFF000000;  // black, as the colour picture draws it
+constexpr int32_t kMaxKittiDisparity = 255;  // the largest integer range end the KITTI form holds
 constexpr int32_t kLegendSteps = 256;     // colours in the legend's ramp
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -82,16 +88,16 @@ MapPanel::MapPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& o
       m_study(study),
       m_options(options),
       m_job([this](double done) { BuildProgress->SetPosition(static_cast<int>(done * BuildProgress->Max())); },
-            [this](MapJob::Built built) { Built(std::move(built)); }) {
+            [this](MapJob::Built built) { Dispatch([&] { Built(std::move(built)); }); }) {
   buildPanel<Panel>(*this, sheet, kRows);
   TruthScaleBox->SetLimits(kTruthScaleAuto, kMaxTruthScale);
-  TruthScaleBox->setSpecialValueText("авто");
+  TruthScaleBox->setSpecialValueText(tr("авто"));
   TruthDialog = new TOpenDialog(this);
   TruthDialog->setObjectName("TruthDialog");
-  TruthDialog->SetFilters({"Истинные карты (*.pfm *.png)", "Все файлы (*)"});
+  TruthDialog->SetFilters({tr("Истинные карты (*.pfm *.png)"), tr("Все файлы (*)")});
   SaveDialog = new TSaveDialog(this);
   SaveDialog->setObjectName("SaveDialog");
-  SaveDialog->SetFilters({"PFM (*.pfm)", "16-битный PNG, как в KITTI (*.png)", "Цветная картинка (*.png)"});
+  SaveDialog->SetFilters({"PFM (*.pfm)", tr("16-битный PNG, как в KITTI (*.png)"), tr("Цветная картинка (*.png)")});
 
   BuildButton->OnClick = Bind(this, &Panel::BuildButtonClick);
   CancelButton->OnClick = Bind(this, &Panel::CancelButtonClick);
@@ -99,14 +105,23 @@ MapPanel::MapPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& o
   SaveButton->OnClick = Bind(this, &Panel::SaveButtonClick);
   ZoomInButton->OnClick = Bind(this, &Panel::ZoomInButtonClick);
   ZoomOutButton->OnClick = Bind(this, &Panel::ZoomOutButtonClick);
+  FitButton->OnClick = Bind(this, &Panel::FitButtonClick);
+  MapBox->viewport()->installEventFilter(this);
   MapKindBox->OnChange = Bind(this, &Panel::MapKindBoxChange);
   HolesBox->OnChange = Bind(this, &Panel::HolesBoxChange);
   MapImage->OnMouseMove = Bind(this, &Panel::MapImageMouseMove);
   MapImage->OnClick = Bind(this, &Panel::MapImageClick);
+  MakeCopyable(Metrics, [this] { return Metrics->Caption(); });
+  // The map at one pixel per frame pixel, whatever its zoom on the screen.
+  AttachPictureMenu(MapImage, {[this] { return MapImage->Picture().size(); },
+                               [this](QPainter& canvas) { canvas.drawImage(0, 0, MapImage->Picture()); }, {}});
 
   const auto inputsChanged = [this] { Dispatch([this] { InputsChanged(); }); };
   connect(&study, &StudyState::radiusChanged, this, inputsChanged);
-  connect(&study, &StudyState::framesChanged, this, inputsChanged);
+  connect(&study, &StudyState::framesChanged, this, [this] {
+    m_framesChanged = true;
+    Dispatch([this] { InputsChanged(); });
+  });
   connect(&options, &MatchOptionsPanel::changed, this, inputsChanged);
   connect(&study, &StudyState::truthChanged, this, [this] {
     Dispatch([this] {
@@ -128,15 +143,23 @@ void MapPanel::InputsChanged() {
   if (m_job.cancel()) {
     BuildProgress->SetPosition(0);
     CancelButton->setEnabled(false);
-    ShowState("Построение отменено: кадры или параметры изменились");
+    ShowState(tr("Построение отменено: кадры или параметры изменились"));
   } else if (m_map) {
-    ShowState("Карта устарела: кадры или параметры изменились");
+    ShowState(tr("Карта устарела: кадры или параметры изменились"));
   }
 }
 
 void MapPanel::BuildButtonClick(TObject*) {
-  const engine::MatchParams params = m_options.Params(m_study.radius());
+  const engine::MatchParams params = m_options.Params();
   if (const auto problem = engine::paramsProblem(params)) throw Exception(Text(*problem));
+  // The pair holds one shared size: over frames of two sizes the map would read the smaller
+  // frame beyond its own edge.
+  if (m_study.sizesDiffer()) {
+    const StudyState::LoadedSize left = m_study.loadedSize(Side::Left);
+    const StudyState::LoadedSize right = m_study.loadedSize(Side::Right);
+    throw Exception(tr("Карта строится только по кадрам одного размера: левый %1 x %2, правый %3 x %4")
+                        .arg(left.width).arg(left.height).arg(right.width).arg(right.height));
+  }
   const TStereoPair& pair = m_study.pair();
   engine::Extras extras;
   extras.winnerCosts = true;
@@ -152,35 +175,39 @@ void MapPanel::BuildButtonClick(TObject*) {
               params, extras, painter);
   m_buildingParams = params;
   CancelButton->setEnabled(true);
-  ShowState("Карта строится…");
+  ShowState(tr("Карта строится…"));
 }
 
 void MapPanel::CancelButtonClick(TObject*) {
   if (!m_job.cancel()) return;
   BuildProgress->SetPosition(0);
   CancelButton->setEnabled(false);
-  ShowState("Построение отменено");
+  ShowState(tr("Построение отменено"));
 }
 
 void MapPanel::Built(MapJob::Built built) {
   CancelButton->setEnabled(false);
+  if (!built.failure.isEmpty()) {
+    BuildProgress->SetPosition(0);
+    ShowState(tr("Карта не построена: %1").arg(built.failure));
+    throw Exception(tr("Карта не построена: %1").arg(built.failure));
+  }
   engine::Outcome& outcome = built.outcome;
   if (const auto* error = std::get_if<engine::EngineError>(&outcome)) {
     BuildProgress->SetPosition(0);
-    ShowState("Карта не построена: " + Text(error->reason));
+    ShowState(tr("Карта не построена: %1").arg(Text(error->reason)));
     return;
   }
-  // A new map of the same size keeps the zoom the user chose for the last one.
+  // A new map opens whole in its box; the user zooms from there.
   auto& map = std::get<engine::DisparityResult>(outcome);
-  if (!m_map || m_map->width != map.width || m_map->height != map.height) {
-    m_scale = loadScale(map.width);
-  }
+  m_scale = FittedScale(map.width, map.height);
   m_map = std::move(map);
+  m_framesChanged = false;
   m_picture = std::move(built.picture);
   m_mapParams = m_buildingParams;
   BuildProgress->SetPosition(BuildProgress->Max());
-  ShowState("Карта построена: r " + IntToStr(m_mapParams.radius) + ", d " +
-            IntToStr(m_mapParams.minDisparity) + ".." + IntToStr(m_mapParams.maxDisparity));
+  ShowState(tr("Карта построена: r %1, d %2..%3")
+                .arg(m_mapParams.radius).arg(m_mapParams.minDisparity).arg(m_mapParams.maxDisparity));
   ShowMap();
   ShowScores();
 }
@@ -211,8 +238,8 @@ void MapPanel::ShowMap() {
   if (legend) {
     Legend->SetRamp(LegendRamp(m_mapParams.minDisparity, m_mapParams.maxDisparity),
                     m_mapParams.minDisparity, m_mapParams.maxDisparity);
-    Legend->SetNone(kNoEstimate, "нет");
-    Legend->SetUnit("d, пикс.");
+    Legend->SetNone(kNoEstimate, tr("нет"));
+    Legend->SetUnit(tr("d, пикс."));
   }
 }
 
@@ -223,14 +250,42 @@ void MapPanel::ApplyScale() {
   MapImage->SetHeight(size.height);
 }
 
-void MapPanel::ZoomInButtonClick(TObject*) {
-  m_scale = zoomedInScale(m_scale);
+void MapPanel::ZoomInButtonClick(TObject*) { ZoomAt(zoomedInScale(m_scale), ViewCentre()); }
+
+void MapPanel::ZoomOutButtonClick(TObject*) { ZoomAt(zoomedOutScale(m_scale), ViewCentre()); }
+
+void MapPanel::FitButtonClick(TObject*) {
+  if (!m_map) return;
+  m_scale = FittedScale(m_map->width, m_map->height);
   ApplyScale();
 }
 
-void MapPanel::ZoomOutButtonClick(TObject*) {
-  m_scale = zoomedOutScale(m_scale);
+float MapPanel::FittedScale(int32_t width, int32_t height) const {
+  const QSize box = MapBox->contentsRect().size();
+  return fitScale(width, height, box.width(), box.height());
+}
+
+QPoint MapPanel::ViewCentre() const { return MapBox->viewport()->rect().center(); }
+
+// The map point at `anchor` (pixels in the box) stays there: the buttons anchor the box's
+// centre, Ctrl and the wheel the point under the pointer.
+void MapPanel::ZoomAt(float scale, QPoint anchor) {
+  const int32_t horizontal = anchoredScroll(MapBox->HorzScrollBar()->Position(), anchor.x(), m_scale, scale);
+  const int32_t vertical = anchoredScroll(MapBox->VertScrollBar()->Position(), anchor.y(), m_scale, scale);
+  m_scale = scale;
   ApplyScale();
+  MapBox->HorzScrollBar()->SetPosition(horizontal);
+  MapBox->VertScrollBar()->SetPosition(vertical);
+}
+
+bool MapPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != MapBox->viewport() || event->type() != QEvent::Wheel || !m_map) return false;
+  const auto* wheel = static_cast<QWheelEvent*>(event);
+  if (!(wheel->modifiers() & Qt::ControlModifier) || wheel->angleDelta().y() == 0) return false;
+  const QPoint at = wheel->position().toPoint();
+  const bool in = wheel->angleDelta().y() > 0;
+  Dispatch([&] { ZoomAt(in ? zoomedInScale(m_scale) : zoomedOutScale(m_scale), at); });
+  return true;
 }
 
 void MapPanel::MapImageMouseMove(TObject*, TShiftState, int X, int Y) {
@@ -253,6 +308,12 @@ void MapPanel::MapImageClick(TObject*) {
   if (!m_map) return;
   const FramePoint at = m_pointer;
   if (at.x < 1 || at.y < 1 || at.x > m_map->width || at.y > m_map->height) return;
+  // The map's winners are those of the frames it was built from; the frames shown now would
+  // match the pixel otherwise, and the aim would not be the map's.
+  if (m_framesChanged) {
+    ShowState(tr("Кадры сменились после построения: постройте карту заново, чтобы прицелиться по ней"));
+    return;
+  }
   const TStereoPair& pair = m_study.pair();
   const std::vector<int32_t> curve =
       engine::costCurve(engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right),
@@ -295,7 +356,7 @@ void MapPanel::ShowScores() {
 }
 
 void MapPanel::SaveButtonClick(TObject*) {
-  if (!m_map) throw Exception("Карта ещё не построена");
+  if (!m_map) throw Exception(tr("Карта ещё не построена"));
   if (!SaveDialog->Execute()) return;
   const std::string path = QFile::encodeName(SaveDialog->FileName()).toStdString();
   io::WriteVerdict verdict;
@@ -303,7 +364,12 @@ void MapPanel::SaveButtonClick(TObject*) {
     case kPfm: verdict = io::writePfm(path, m_map->disparity, m_map->width, m_map->height); break;
     case kKitti:
       if (m_mapParams.minDisparity < 0) {
-        throw Exception("16-битный PNG не хранит отрицательных диспаратностей");
+        throw Exception(tr("16-битный PNG не хранит отрицательных диспаратностей"));
+      }
+      // round(d * 256) in 16 bits: the form ends at 65535 / 256 = 255.996 pixels.
+      if (m_mapParams.maxDisparity > kMaxKittiDisparity) {
+        throw Exception(tr("16-битный PNG, как в KITTI, хранит диспаратности до 255.99, а диапазон карты доходит до %1")
+                            .arg(m_mapParams.maxDisparity));
       }
       verdict = io::writePng(path, io::kittiImage(m_map->disparity, m_map->width, m_map->height));
       break;

@@ -34,6 +34,7 @@ class MapPanel : public QObject {
   TButton* SaveButton;
   TButton* ZoomInButton;
   TButton* ZoomOutButton;
+  TButton* FitButton;
   TComboBox* HolesBox;
   TLabel* MapStateLabel;
   TScrollBox* MapBox;
@@ -53,6 +54,7 @@ class MapPanel : public QObject {
   void SaveButtonClick(TObject* Sender);
   void ZoomInButtonClick(TObject* Sender);
   void ZoomOutButtonClick(TObject* Sender);
+  void FitButtonClick(TObject* Sender);
   void MapKindBoxChange(TObject* Sender);
   void HolesBoxChange(TObject* Sender);
   void MapImageMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
@@ -63,6 +65,10 @@ class MapPanel : public QObject {
   void ShowState(const QString& state);
   void ShowMap();
   void ApplyScale();
+  float FittedScale(int32_t width, int32_t height) const;
+  QPoint ViewCentre() const;
+  void ZoomAt(float scale, QPoint anchor);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void ShowScores();
 
   StudyState& m_study;
@@ -74,6 +80,7 @@ class MapPanel : public QObject {
   engine::MatchParams m_buildingParams;     // those of the build under way
   float m_scale = 1;                        // screen pixels per map pixel
   FramePoint m_pointer{0, 0};               // the map pixel under the pointer
+  bool m_framesChanged = false;             // a frame was loaded after the shown map was built
 };
 
 }  // namespace stereoprobe::app

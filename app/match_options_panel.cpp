@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/disparity_growth.h"
+#include "core/shift_table.h"
 
 namespace stereoprobe::app {
 
@@ -16,15 +17,17 @@ using growth::kFixed;
 // clang-format off
 const PanelRow<Panel> kRows[] = {
 // name/member               parent   Left Top Width Height text                  accessible name         growth
-{CONTROL(MinDisparityLabel), kOnSheet,   8,   8,   28, 13, "d от",                "",                     kFixed},
+{CONTROL(MinDisparityLabel), kOnSheet,   8,   8,   28, 13, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "d от"),                "",                     kFixed},
 {CONTROL(MinDisparityBox),   kOnSheet,  36,   4,   60, 22, "",                    "minimum disparity",    kFixed},
-{CONTROL(MaxDisparityLabel), kOnSheet, 102,   8,   18, 13, "до",                  "",                     kFixed},
+{CONTROL(MaxDisparityLabel), kOnSheet, 102,   8,   18, 13, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "до"),                  "",                     kFixed},
 {CONTROL(MaxDisparityBox),   kOnSheet, 120,   4,   60, 22, "",                    "maximum disparity",    kFixed},
-{CONTROL(UniquenessCheck),   kOnSheet, 192,   6,  118, 18, "Уникальность, %",     "uniqueness",           kFixed},
+{CONTROL(UniquenessCheck),   kOnSheet, 192,   6,  118, 18, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "Уникальность, %"),     "uniqueness",           kFixed},
 {CONTROL(UniquenessBox),     kOnSheet, 310,   4,   48, 22, "15",                  "uniqueness percent",   kFixed},
-{CONTROL(LeftRightCheck),    kOnSheet, 368,   6,  132, 18, "Проверка Л-П, пикс.", "left-right check",     kFixed},
+{CONTROL(LeftRightCheck),    kOnSheet, 368,   6,  132, 18, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "Проверка Л-П, пикс."), "left-right check",     kFixed},
 {CONTROL(LeftRightBox),      kOnSheet, 500,   4,   44, 22, "1",                   "left-right tolerance", kFixed},
-{CONTROL(SubpixelCheck),     kOnSheet, 554,   6,   92, 18, "Субпиксели",          "subpixel",             kFixed},
+{CONTROL(SubpixelCheck),     kOnSheet, 554,   6,   92, 18, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "Субпиксели"),          "subpixel",             kFixed},
+{CONTROL(RadiusLabel),       kOnSheet,   8,  34,   40, 13, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "радиус"),              "",                     kFixed},
+{CONTROL(RadiusBox),         kOnSheet,  50,  30,   44, 22, "",                    "radius",               kFixed},
 };
 // clang-format on
 #undef CONTROL
@@ -34,13 +37,16 @@ constexpr int kMaxTolerance = 2 * engine::kMaxAbsDisparity;
 
 }  // namespace
 
-MatchOptionsPanel::MatchOptionsPanel(QWidget* sheet, QObject* owner) : QObject(owner) {
+MatchOptionsPanel::MatchOptionsPanel(QWidget* sheet, StudyState& study, QObject* owner)
+    : QObject(owner), m_study(study) {
   buildPanel<Panel>(*this, sheet, kRows);
   // The engine's own limits for the range, the tolerance and the percent.
   MinDisparityBox->SetLimits(-engine::kMaxAbsDisparity, engine::kMaxAbsDisparity);
   MaxDisparityBox->SetLimits(-engine::kMaxAbsDisparity, engine::kMaxAbsDisparity);
   UniquenessBox->SetLimits(0, kMaxPercent);
   LeftRightBox->SetLimits(0, kMaxTolerance);
+  RadiusBox->SetLimits(kMinRadius, kMaxRadius);
+  RadiusBox->SetValue(study.radius());
   const engine::MatchParams defaults;
   MinDisparityBox->SetValue(defaults.minDisparity);
   MaxDisparityBox->SetValue(defaults.maxDisparity);
@@ -50,15 +56,20 @@ MatchOptionsPanel::MatchOptionsPanel(QWidget* sheet, QObject* owner) : QObject(o
     option->OnClick = Bind(this, &Panel::OptionChange);
   }
   for (TSpinEdit* value : {UniquenessBox, LeftRightBox}) value->OnChange = Bind(this, &Panel::OptionChange);
+  RadiusBox->OnChange = Bind(this, &Panel::RadiusBoxChange);
+  // Setting the value the box already shows raises nothing, so the two boxes cannot ping-pong.
+  connect(&study, &StudyState::radiusChanged, RadiusBox, [this](int32_t radius) { RadiusBox->SetValue(radius); });
 }
+
+void MatchOptionsPanel::RadiusBoxChange(TObject*) { m_study.setRadius(RadiusBox->Value()); }
 
 void MatchOptionsPanel::LayOut(int32_t grownWidth, int32_t grownHeight) {
   layOutPanel<Panel>(*this, kRows, grownWidth, grownHeight);
 }
 
-engine::MatchParams MatchOptionsPanel::Params(int32_t radius) const {
+engine::MatchParams MatchOptionsPanel::Params() const {
   engine::MatchParams params;
-  params.radius = radius;
+  params.radius = m_study.radius();
   params.minDisparity = MinDisparityBox->Value();
   params.maxDisparity = MaxDisparityBox->Value();
   if (UniquenessCheck->Checked()) params.uniquenessPercent = UniquenessBox->Value();

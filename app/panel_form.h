@@ -5,6 +5,7 @@
 // (a parent before its children). The panels of a page all place their controls on the page's
 // one sheet, so their rows read in the sheet's coordinates.
 
+#include <QCoreApplication>
 #include <QString>
 #include <cstdint>
 #include <limits>
@@ -84,9 +85,11 @@ TControl* controlOf(Panel& panel, const PanelMember<Panel>& member) {
   return std::visit([&panel](auto pointer) -> TControl* { return panel.*pointer; }, member);
 }
 
-// Creates every control of the rows, named, placed, captioned and shown.
+// Creates every control of the rows, named, placed, captioned in the window's language (the
+// rows' texts are translated in the context of the panel's class, as its tr() is) and shown.
 template <class Panel>
 void buildPanel(Panel& panel, QWidget* sheet, std::span<const PanelRow<Panel>> rows) {
+  const char* context = Panel::staticMetaObject.className();
   for (const PanelRow<Panel>& row : rows) {
     QWidget* parent = detail::parentWidget(panel, sheet, row.Parent);
     std::visit(
@@ -96,7 +99,7 @@ void buildPanel(Panel& panel, QWidget* sheet, std::span<const PanelRow<Panel>> r
           panel.*pointer = control;
           control->SetName(row.Name);
           control->SetBounds(row.Left, row.Top, row.Width, row.Height);
-          detail::applyKindSettings(*control, QString::fromUtf8(row.Text));
+          detail::applyKindSettings(*control, QCoreApplication::translate(context, row.Text));
           if (*row.Accessible != '\0') control->SetAccessibleName(QString::fromUtf8(row.Accessible));
           control->SetVisible(true);
         },

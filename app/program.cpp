@@ -1,10 +1,13 @@
 #include "app/program.h"
 
+#include <QLocale>
 #include <QTimer>
 
 #include "app/disparity_page.h"
+#include "app/language.h"
 #include "app/study_state.h"
 #include "app/unit1.h"
+#include "app/window_memory.h"
 
 namespace {
 
@@ -18,12 +21,18 @@ void AddStudyPages(TForm1& form, std::unique_ptr<stereoprobe::app::StudyState> s
 
 }  // namespace
 
-void RunMainWindow(const QStringList& frames) {
+void RunMainWindow(const CommandLine& line) {
+  if (line.resetSettings) stereoprobe::app::ResetUserSettings();
+  stereoprobe::app::InstallLanguage(line.language.isEmpty()
+                                        ? stereoprobe::app::LanguageFor(QLocale::system().uiLanguages())
+                                        : line.language);
   Application->Initialize();
   auto study = std::make_unique<stereoprobe::app::StudyState>();
   stereoprobe::app::StudyState& state = *study;
   Application->CreateForm(Form1, state);
   AddStudyPages(*Form1, std::move(study));
+  stereoprobe::app::RememberWindow(*Form1, stereoprobe::app::UserSettings());
+  const QStringList frames = line.frames;
   if (!frames.isEmpty()) {
     // Queued behind the showing of the window, so an error box has the window as its owner.
     TForm1* form = Form1;

@@ -5,8 +5,11 @@
 #include "app/disparity_growth.h"
 #include "core/decimal.h"
 #include "core/shift_table.h"
+#include "core/slice_window.h"
 #include "core/study_text.h"
 #include "engine/pair_view.h"
+#include "toolkit/copy_source.h"
+#include "toolkit/picture_menu.h"
 
 namespace stereoprobe::app {
 
@@ -23,10 +26,10 @@ using growth::kUnderCurve;
 // clang-format off
 const PanelRow<Panel> kRows[] = {
 // name/member             parent   Left Top Width Height text                         accessible name     growth
-{CONTROL(CurveChart),      kOnSheet,   8,  32,  488, 188, "",                          "cost curve",       kCurve},
+{CONTROL(CurveChart),      kOnSheet,   8,  58,  488, 162, "",                          "cost curve",       kCurve},
 {CONTROL(CurveReadout),    kOnSheet,   8, 226,  170,  13, "",                          "",                 kUnderCurve},
 {CONTROL(WinnerLabel),     kOnSheet,   8, 242,  300,  13, "",                          "",                 kUnderCurve},
-{CONTROL(BestMatchButton), kOnSheet, 316, 226,  180,  25, "Лучшее совпадение (Ctrl+M)", "best match",      kUnderCurve},
+{CONTROL(BestMatchButton), kOnSheet, 316, 226,  180,  25, QT_TRANSLATE_NOOP("stereoprobe::app::RowStudyPanel", "Лучшее совпадение (Ctrl+M)"), "best match",      kUnderCurve},
 {CONTROL(SliceView),       kOnSheet,   8, 260,  488, 156, "",                          "cost slice",       kSlice},
 {CONTROL(HeatTable),       kOnSheet,   8, 420,  300, 106, "",                          "comparison table", kBottomLeft},
 {CONTROL(AimOffsetLabel),  kOnSheet, 316, 424,  180,  13, "",                          "",                 kBottomLeft},
@@ -52,6 +55,15 @@ RowStudyPanel::RowStudyPanel(QWidget* sheet, StudyState& study, const MatchOptio
   CurveChart->OnMouseMove = Bind(this, &Panel::CurveChartMouseMove);
   CurveChart->OnClick = Bind(this, &Panel::CurveChartClick);
   BestMatchButton->OnClick = Bind(this, &Panel::BestMatchButtonClick);
+  const auto curveText = [this] {
+    return QString::fromStdString(curveTabSeparated(CurveChart->FirstX(), m_curve));
+  };
+  MakeCopyable(CurveChart, curveText);
+  MakeCopyable(HeatTable, [this] { return QString::fromStdString(tableTabSeparated(m_table)); });
+  AttachPictureMenu(CurveChart, {[this] { return CurveChart->size(); },
+                                 [this](QPainter& canvas) { CurveChart->Render(canvas); }, curveText});
+  AttachPictureMenu(SliceView, {[this] { return SliceView->size(); },
+                                [this](QPainter& canvas) { SliceView->Render(canvas); }, {}});
 
   const auto restudy = [this] { Dispatch([this] { StudyWhenShown(); }); };
   // A new frame or truth changes the slice even where its key stays the same.
@@ -70,7 +82,7 @@ void RowStudyPanel::LayOut(int32_t grownWidth, int32_t grownHeight) {
   layOutPanel<Panel>(*this, kRows, grownWidth, grownHeight);
 }
 
-engine::MatchParams RowStudyPanel::Params() const { return m_options.Params(m_study.radius()); }
+engine::MatchParams RowStudyPanel::Params() const { return m_options.Params(); }
 
 std::vector<int32_t> RowStudyPanel::CurveAt(FramePoint leftAim, const engine::MatchParams& params) const {
   const TStereoPair& pair = m_study.pair();
@@ -131,7 +143,9 @@ void RowStudyPanel::ShowSlice(FramePoint left) {
     engine::CostSlice slice =
         engine::costSlice(engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right),
                           left.y, params.radius, params.minDisparity, params.maxDisparity);
-    SliceView->SetGrid(slice.width, slice.count, slice.minDisparity, slice.cost);
+    SliceView->SetGrid(slice.width, slice.count, slice.minDisparity, slice.cost,
+                       sliceCellsInside(left.y, params.radius, params.minDisparity,
+                                        params.maxDisparity, pair.FrameWidth, pair.FrameHeight));
     m_sliceWinners = std::move(slice.winner);
     m_shownSlice = key;
   }
@@ -149,6 +163,7 @@ void RowStudyPanel::ShowSlice(FramePoint left) {
 
 void RowStudyPanel::ShowTable(FramePoint left, FramePoint right) {
   const ShiftTable table = compareNeighbourhoods(m_study.pair(), left, right, m_study.radius());
+  m_table = table;
   std::vector<int32_t> values;
   std::vector<bool> outlined(kTableSide * kTableSide, false);
   for (const auto& line : table) values.insert(values.end(), line.begin(), line.end());

@@ -8,6 +8,7 @@
 #include "app/match_options_panel.h"
 #include "app/panel_form.h"
 #include "app/study_state.h"
+#include "core/shift_table.h"
 #include "engine/cost_curve.h"
 
 namespace stereoprobe::app {
@@ -61,6 +62,7 @@ class RowStudyPanel : public QObject {
   std::vector<int32_t> m_curve;  // the shown cost curve, from the range's minimum up
   std::optional<SliceKey> m_shownSlice;
   std::vector<int32_t> m_sliceWinners;  // per X of the shown slice: d*
+  ShiftTable m_table{};                  // the table the heat map shows
 };
 
 }  // namespace stereoprobe::app

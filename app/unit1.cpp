@@ -7,6 +7,7 @@
 #include "core/shift_table.h"
 #include "core/view_geometry.h"
 #include "core/zoom.h"
+#include "toolkit/copy_source.h"
 #include "io/frame_decoder.h"
 
 using stereoprobe::Side;
@@ -28,7 +29,7 @@ TForm1::TForm1(stereoprobe::app::StudyState& study) : Study(study), Pair(&study.
   BuildForm(*this);
 
   // Built in steps, each reading the caption back, as the size label is.
-  Label1->SetCaption("Загрузите до ");
+  Label1->SetCaption(tr("Загрузите до "));
   Label1->SetCaption(Label1->Caption() + IntToStr(Pair->MaxFrameWidth));
   Label1->SetCaption(Label1->Caption() + " >< ");
   Label1->SetCaption(Label1->Caption() + IntToStr(Pair->MaxFrameHeight));
@@ -41,6 +42,8 @@ TForm1::TForm1(stereoprobe::app::StudyState& study) : Study(study), Pair(&study.
     view.AimX->SetText(IntToStr(Study.aim(side).x));
     view.AimY->SetText(IntToStr(Study.aim(side).y));
   }
+  // The table's numbers as a spreadsheet pastes them: the caption without its last tab per line.
+  MakeCopyable(Label6, [this] { return Label6->Caption().replace("\t\r\n", "\n"); });
   connect(&Study, &stereoprobe::app::StudyState::aimed, this,
           [this](Side side) { Dispatch([&] { ShowAim(side); }); });
   connect(&Study, &stereoprobe::app::StudyState::radiusChanged, this,

@@ -2,6 +2,7 @@
 // as data, row for row in the order the controls are created (a parent before its children, a
 // sight after its frame image so that it lies above it).
 
+#include <QCoreApplication>
 #include <QFont>
 #include <variant>
 
@@ -53,13 +54,13 @@ struct ControlRow {
   QRgb Color;
 };
 
-const char* const kAimHint = "Щёлкните для прицеливания";
+const char* const kAimHint = QT_TRANSLATE_NOOP("TForm1", "Щёлкните для прицеливания");
 
 // clang-format off
 const ControlRow kControls[] = {
 // name/member              parent               Left Top Width Height  text                         accessible name             hint                     cursor       settings                 colour
 {CONTROL(PageControl1),   kWindow,               0,   0, 1016, 561, "",                           "",                        "",                      crDefault,   None,                    kDefault},
-{CONTROL(TabSheet1),      &TForm1::PageControl1, 0,   0,    0,   0, "Стереопара",                 "",                        "",                      crDefault,   Fill,                    kDefault},
+{CONTROL(TabSheet1),      &TForm1::PageControl1, 0,   0,    0,   0, QT_TRANSLATE_NOOP("TForm1", "Стереопара"),                 "",                        "",                      crDefault,   Fill,                    kDefault},
 {CONTROL(ScrollBox1),     &TForm1::TabSheet1,    0,  30,  500, 329, "",                           "left view",               "",                      crDefault,   None,                    kMoneyGreen},
 {CONTROL(ScrollBox2),     &TForm1::TabSheet1,  504,  30,  500, 329, "",                           "right view",              "",                      crDefault,   None,                    kMoneyGreen},
 {CONTROL(Image1),         &TForm1::ScrollBox1,   0,   0,  490, 321, "",                           "left frame",              kAimHint,                crCross,     Stretch,                 kDefault},
@@ -67,10 +68,10 @@ const ControlRow kControls[] = {
 {CONTROL(Image3),         &TForm1::ScrollBox1,   0,   0,   17,  17, ":/assets/sight.bmp",         "left sight",              "",                      crCross,     Transparent,             kDefault},
 {CONTROL(Image4),         &TForm1::ScrollBox2,   0,   0,   17,  17, ":/assets/sight.bmp",         "right sight",             "",                      crCross,     Transparent,             kDefault},
 {CONTROL(Label1),         &TForm1::TabSheet1,    8,   8,  177,  13, "",                           "",                        "",                      crDefault,   None,                    kDefault},
-{CONTROL(Button1),        &TForm1::TabSheet1,  208,   1,   89,  25, "Загрузить",                  "load the left frame",     "Загрузите левый кадр",  crHandPoint, None,                    kDefault},
+{CONTROL(Button1),        &TForm1::TabSheet1,  208,   1,   89,  25, QT_TRANSLATE_NOOP("TForm1", "Загрузить"),                  "load the left frame",     QT_TRANSLATE_NOOP("TForm1", "Загрузите левый кадр"),  crHandPoint, None,                    kDefault},
 {CONTROL(Label17),        &TForm1::TabSheet1,  331,   8,    0,  13, "",                           "",                        "",                      crDefault,   AutoSize,                kDefault},
 {CONTROL(Label18),        &TForm1::TabSheet1,  587,   8,    0,  13, "",                           "",                        "",                      crDefault,   AutoSize,                kDefault},
-{CONTROL(Button2),        &TForm1::TabSheet1,  704,   1,   89,  25, "Загрузить",                  "load the right frame",    "Загрузите правый кадр", crHandPoint, None,                    kDefault},
+{CONTROL(Button2),        &TForm1::TabSheet1,  704,   1,   89,  25, QT_TRANSLATE_NOOP("TForm1", "Загрузить"),                  "load the right frame",    QT_TRANSLATE_NOOP("TForm1", "Загрузите правый кадр"), crHandPoint, None,                    kDefault},
 {CONTROL(Label2),         &TForm1::TabSheet1,    8, 368,    0,  13, "X",                          "",                        "",                      crDefault,   AutoSize,                kDefault},
 {CONTROL(Edit2),          &TForm1::TabSheet1,   24, 360,   57,  21, "0",                          "left pointer X",          "",                      crDefault,   ReadOnly,                kDefault},
 {CONTROL(Label3),         &TForm1::TabSheet1,   96, 368,    0,  13, "Y",                          "",                        "",                      crDefault,   AutoSize,                kDefault},
@@ -87,7 +88,7 @@ const ControlRow kControls[] = {
 {CONTROL(BitBtn5),        &TForm1::TabSheet1,  776, 360,   81,  33, ":/assets/zoom_out.bmp",      "zoom out, right",         "",                      crDefault,   None,                    kDefault},
 {CONTROL(Edit8),          &TForm1::TabSheet1,  864, 360,   57,  21, "0",                          "right aim X",             "",                      crDefault,   ReadOnly,                kDefault},
 {CONTROL(Edit9),          &TForm1::TabSheet1,  936, 360,   57,  21, "0",                          "right aim Y",             "",                      crDefault,   ReadOnly,                kDefault},
-{CONTROL(GroupBox1),      &TForm1::TabSheet1,   24, 400,  257, 129, "Задать размер окрестности",  "",                        "",                      crDefault,   None,                    kDefault},
+{CONTROL(GroupBox1),      &TForm1::TabSheet1,   24, 400,  257, 129, QT_TRANSLATE_NOOP("TForm1", "Задать размер окрестности"),  "",                        "",                      crDefault,   None,                    kDefault},
 {CONTROL(CSpinEdit1),     &TForm1::GroupBox1,   16,  43,   89,  42, "0",                          "neighbourhood radius",    "",                      crDefault,   LargeFont,               kDefault},
 {CONTROL(Image5),         &TForm1::GroupBox1,  128,  16,  105, 105, ":/assets/radius.bmp",        "radius picture",          "",                      crDefault,   None,                    kDefault},
 {CONTROL(Label6),         &TForm1::TabSheet1,  384, 408,  280, 105, "",                           "",                        "",                      crDefault,   None,                    kInactiveCaption},
@@ -137,7 +138,7 @@ QFont FontOfPixels(int pixels) {
 // The settings that only some kinds of control have.
 template <class Control>
 void ApplyKindSettings(Control& control, const ControlRow& row) {
-  const QString text = QString::fromUtf8(row.Text);
+  const QString text = QCoreApplication::translate("TForm1", row.Text);
   if constexpr (std::is_same_v<Control, TEdit>) {
     control.SetText(text);
     control.SetReadOnly(row.Flags & ReadOnly);
@@ -172,7 +173,7 @@ void CreateControl(TForm1& form, const ControlRow& row) {
           control->SetName(row.Name);
           if (!(row.Flags & Fill)) control->SetBounds(row.Left, row.Top, row.Width, row.Height);
           if (row.Flags & LargeFont) control->Widget()->setFont(FontOfPixels(kLargeFontPixels));
-          control->SetHint(QString::fromUtf8(row.Hint));
+          control->SetHint(QCoreApplication::translate("TForm1", row.Hint));
           control->SetCursor(row.Cursor);
           ApplyKindSettings(*control, row);
           if (*row.Accessible != '\0') control->SetAccessibleName(QString::fromUtf8(row.Accessible));
@@ -196,7 +197,7 @@ void BindClick(TForm1& form, const ClickBinding& binding) {
 
 void BuildForm(TForm1& form) {
   form.setObjectName("Form1");
-  form.SetCaption("Изучение алгоритма \"Тенвик\"");
+  form.SetCaption(TForm1::tr("Изучение алгоритма \"Тенвик\""));
   form.SetFixedClientSize(1016, 559);
   form.SetColor(QColor(kButtonFace));
   form.setFont(FontOfPixels(kFontPixels));
@@ -205,8 +206,8 @@ void BuildForm(TForm1& form) {
   form.OpenDialog1 = new TOpenDialog(&form);
   form.OpenDialog1->setObjectName("OpenDialog1");
   form.OpenDialog1->SetFilters(
-      {"Изображения (" + QString::fromStdString(stereoprobe::io::pictureNamePatterns()) + ")",
-       "Все файлы (*)"});
+      {TForm1::tr("Изображения (%1)").arg(QString::fromStdString(stereoprobe::io::pictureNamePatterns())),
+       TForm1::tr("Все файлы (*)")});
   for (const ControlRow& row : kControls) CreateControl(form, row);
 
   // The events with handlers; no other event of the window or its controls has one.

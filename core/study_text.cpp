@@ -49,4 +49,24 @@ std::vector<TableCell> smallestCells(const ShiftTable& table) {
   return cells;
 }
 
+std::string tableTabSeparated(const ShiftTable& table) {
+  std::string text;
+  for (const auto& line : table) {
+    for (size_t column = 0; column < line.size(); ++column) {
+      if (column > 0) text += '\t';
+      text += decimalText(line[column]);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string curveTabSeparated(int32_t minDisparity, const std::vector<int32_t>& costs) {
+  std::string text;
+  for (size_t k = 0; k < costs.size(); ++k) {
+    text += decimalText(minDisparity + static_cast<int32_t>(k)) + '\t' + decimalText(costs[k]) + '\n';
+  }
+  return text;
+}
+
 }  // namespace stereoprobe

@@ -42,4 +42,12 @@ struct TableCell {
 };
 std::vector<TableCell> smallestCells(const ShiftTable& table);
 
+// The table as a spreadsheet pastes it: seven lines of seven numbers, tab between numbers (none
+// after the last), each line ended by LF; line 1 holds n = +3, as the caption shows it.
+std::string tableTabSeparated(const ShiftTable& table);
+
+// A curve as a spreadsheet pastes it: one line "d<TAB>C" per disparity from `minDisparity` up,
+// each ended by LF.
+std::string curveTabSeparated(int32_t minDisparity, const std::vector<int32_t>& costs);
+
 }  // namespace stereoprobe

@@ -6,6 +6,9 @@ packages=(
   cmake ninja-build g++ pkg-config            # the build
   qt6-base-dev libgl-dev fonts-liberation     # the window: Qt 6 Widgets and its stand-in fonts
   qt6-image-formats-plugins                   # TIFF and WebP frames
+  qt6-svg-dev                                 # plots saved as SVG (QSvgGenerator)
+  qt6-tools-dev qt6-l10n-tools                # our English translation: lupdate, lrelease and their CMake API
+  qt6-translations-l10n                       # Qt's own dialogs, buttons and menus in Russian
   libhwy-dev                                  # the engine's SIMD kernels, chosen at run time
   help2man desktop-file-utils dpkg-dev file   # manual pages, the desktop entry's check, the .deb
   googletest libgtest-dev libbenchmark-dev    # tests and benchmarks

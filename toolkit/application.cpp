@@ -35,6 +35,12 @@ void TForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+bool TForm::RestorePlacement(const QByteArray& placement) {
+  if (placement.isEmpty() || !restoreGeometry(placement)) return false;
+  FCentred = true;
+  return true;
+}
+
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   // Closing the main window ends the message loop, whatever other windows are open.

@@ -22,6 +22,9 @@ class TForm : public TWidgetControl<QWidget> {
   void SetFixedClientSize(int width, int height) { setFixedSize(width, height); }
   void SetColor(const QColor& color);
   void SetIcon(const QString& picturePath);
+  // Places the window as it was last left (Qt's saved geometry, maximised state included)
+  // instead of centring it when first shown; false when the bytes hold no such thing.
+  bool RestorePlacement(const QByteArray& placement);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "toolkit/dispatch.h"
 
@@ -29,8 +30,10 @@ bool TOpenDialog::Execute() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (!FInitialDir.isEmpty()) dialog.setDirectory(FInitialDir);
   if (!FFilters.isEmpty()) dialog.setNameFilters(FFilters);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FFileName = dialog.selectedFiles().constFirst();
+  FInitialDir = QFileInfo(FFileName).absolutePath();
   return true;
 }

@@ -39,8 +39,13 @@ class TOpenDialog : public QObject, public TObject {
   void SetFileName(const QString& fileName) { FFileName = fileName; }
   // Name filters in Qt's form, "Pictures (*.png *.bmp)"; the first one is offered first.
   void SetFilters(const QStringList& filters) { FFilters = filters; }
+  // The folder the dialog opens in ("" for the working folder); a confirmed choice makes its
+  // folder the next one.
+  QString InitialDir() const { return FInitialDir; }
+  void SetInitialDir(const QString& folder) { FInitialDir = folder; }
 
  private:
   QString FFileName;
   QStringList FFilters;
+  QString FInitialDir;
 };

@@ -16,6 +16,8 @@ class TPaintBox : public TWidgetControl<QWidget> {
   explicit TPaintBox(QWidget* parent);
 
   QPoint Clicked() const { return FClicked; }
+  // Draws what the screen shows onto any canvas of the control's size (a picture, an SVG).
+  void Render(QPainter& canvas) { Paint(canvas); }
 
   TNotifyEvent OnClick;
   TMouseMoveEvent OnMouseMove;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 
 TSaveDialog::TSaveDialog(QObject* owner) : QObject(owner) {}
 
@@ -10,9 +11,11 @@ bool TSaveDialog::Execute() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (!FInitialDir.isEmpty()) dialog.setDirectory(FInitialDir);
   dialog.setNameFilters(FFilters);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FFileName = dialog.selectedFiles().constFirst();
+  FInitialDir = QFileInfo(FFileName).absolutePath();
   FFilterIndex = std::max(0, static_cast<int>(FFilters.indexOf(dialog.selectedNameFilter())));
   return true;
 }

@@ -18,9 +18,14 @@ class TSaveDialog : public QObject, public TObject {
   bool Execute();
   QString FileName() const { return FFileName; }
   int FilterIndex() const { return FFilterIndex; }
+  // The folder the dialog opens in ("" for the working folder); a confirmed choice makes its
+  // folder the next one.
+  QString InitialDir() const { return FInitialDir; }
+  void SetInitialDir(const QString& folder) { FInitialDir = folder; }
 
  private:
   QStringList FFilters;
+  QString FInitialDir;
   QString FFileName;
   int FFilterIndex = 0;
 };

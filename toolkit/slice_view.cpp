@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -12,26 +13,44 @@ constexpr int kBottomMargin = 16;
 constexpr int kMaxTicksX = 8;
 constexpr int kMaxTicksY = 5;
 const QColor kMarkedColumn(0, 170, 255);
+// Cells that do not count: a muted blue, apart from every grey level and from the paths.
+constexpr QRgb kNotCounted = 0xFF7A8CA6;
 
 }  // namespace
 
 TSliceView::TSliceView(QWidget* parent) : TPaintBox(parent) {}
 
-void TSliceView::SetGrid(int columns, int rows, int firstRow, const std::vector<int32_t>& values) {
+void TSliceView::SetGrid(int columns, int rows, int firstRow, const std::vector<int32_t>& values,
+                          const std::vector<uint8_t>& counts) {
   FFirstRow = firstRow;
-  if (columns <= 0 || rows <= 0 || values.size() != static_cast<size_t>(columns) * rows) {
+  const size_t cells = static_cast<size_t>(std::max(columns, 0)) * std::max(rows, 0);
+  if (columns <= 0 || rows <= 0 || values.size() != cells) {
     FGrid = QImage();
     update();
     return;
   }
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  const double span = std::max<double>(1.0, static_cast<double>(*high) - *low);
-  FGrid = QImage(columns, rows, QImage::Format_Grayscale8);
+  const bool masked = counts.size() == cells && std::find(counts.begin(), counts.end(), 1) != counts.end();
+  const auto counted = [&](size_t k) { return !masked || counts[k] != 0; };
+  int32_t low = std::numeric_limits<int32_t>::max();
+  int32_t high = std::numeric_limits<int32_t>::min();
+  for (size_t k = 0; k < cells; ++k) {
+    if (!counted(k)) continue;
+    low = std::min(low, values[k]);
+    high = std::max(high, values[k]);
+  }
+  const double span = std::max<double>(1.0, static_cast<double>(high) - low);
+  FGrid = QImage(columns, rows, QImage::Format_RGB32);
   for (int row = 0; row < rows; ++row) {
-    uchar* line = FGrid.scanLine(rows - 1 - row);
-    const int32_t* source = values.data() + static_cast<size_t>(row) * columns;
+    auto* line = reinterpret_cast<QRgb*>(FGrid.scanLine(rows - 1 - row));
+    const size_t first = static_cast<size_t>(row) * columns;
     for (int column = 0; column < columns; ++column) {
-      line[column] = static_cast<uchar>(std::lround(255.0 * (source[column] - *low) / span));
+      const size_t k = first + column;
+      if (!counted(k)) {
+        line[column] = kNotCounted;
+        continue;
+      }
+      const int level = static_cast<int>(std::lround(255.0 * (values[k] - low) / span));
+      line[column] = qRgb(level, level, level);
     }
   }
   update();

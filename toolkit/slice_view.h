@@ -15,9 +15,11 @@ struct TSlicePath {
   int Width = 1;  // pixels of the line
 };
 
-// A grid of integer values drawn as grey levels, darkest for the smallest value shown and
+// A grid of integer values drawn as grey levels, darkest for the smallest value that counts and
 // white for the largest, stretched over the control without smoothing; column numbers below,
 // row numbers on the left (the first row at the bottom), paths and one marked column above it.
+// Cells that do not count (a window beyond the frame's edge, whose cost is mostly the edge's
+// penalty) are drawn in one neutral colour and leave the grey scale to the others.
 class TSliceView : public TPaintBox {
   Q_OBJECT
 
@@ -25,8 +27,10 @@ class TSliceView : public TPaintBox {
   explicit TSliceView(QWidget* parent);
 
   // values[(row - firstRow) * columns + (column - 1)] for columns 1..columns and rows
-  // firstRow..firstRow + rows - 1.
-  void SetGrid(int columns, int rows, int firstRow, const std::vector<int32_t>& values);
+  // firstRow..firstRow + rows - 1; counts in the same layout, 0 for a cell that does not count
+  // (empty: every cell counts; when none counts, all do).
+  void SetGrid(int columns, int rows, int firstRow, const std::vector<int32_t>& values,
+               const std::vector<uint8_t>& counts = {});
   void SetPaths(std::vector<TSlicePath> paths);
   void SetMarkedColumn(int column);  // 0: none
   const QImage& Grid() const { return FGrid; }

@@ -52,5 +52,30 @@ TEST(StudyText, EveryTiedSmallestCellIsFoundInReadingOrder) {
   EXPECT_EQ(size_t{49}, smallestCells(table).size());
 }
 
+// What a spreadsheet pastes: no tab after a line's last number, LF and not the caption's CR LF.
+TEST(StudyText, TheTableCopiesAsSevenTabSeparatedLines) {
+  ShiftTable table{};
+  for (int32_t line = 0; line < kTableSide; ++line) {
+    for (int32_t column = 0; column < kTableSide; ++column) table[line][column] = line * 100000 + column;
+  }
+
+  const std::string text = tableTabSeparated(table);
+
+  EXPECT_EQ(
+      "0\t1\t2\t3\t4\t5\t6\n"
+      "100000\t100001\t100002\t100003\t100004\t100005\t100006\n"
+      "200000\t200001\t200002\t200003\t200004\t200005\t200006\n"
+      "300000\t300001\t300002\t300003\t300004\t300005\t300006\n"
+      "400000\t400001\t400002\t400003\t400004\t400005\t400006\n"
+      "500000\t500001\t500002\t500003\t500004\t500005\t500006\n"
+      "600000\t600001\t600002\t600003\t600004\t600005\t600006\n",
+      text);
+}
+
+TEST(StudyText, ACurveCopiesAsOneDisparityAndCostALine) {
+  EXPECT_EQ("-2\t768\n-1\t0\n0\t338688\n", curveTabSeparated(-2, {768, 0, 338688}));
+  EXPECT_EQ("", curveTabSeparated(0, {}));
+}
+
 }  // namespace
 }  // namespace stereoprobe

@@ -41,6 +41,34 @@ TEST(CostCurve, FollowsTheLeftAimTheRadiusAndTheRange) {
   }
 }
 
+// The page's radius box and the first page's spin edit are one radius: a change in either shows
+// in the other, rebuilds the first page's table and the curve; a value still being typed on the
+// first page beyond 0..10 counts as the nearer limit on the page.
+TEST(RadiusBox, IsBoundToTheFirstPagesSpinEdit) {
+  StudyWindow study;
+  study.aim(Side::Left, kInSquare);
+  study.aim(Side::Right, {29, 24});
+  TDisparityPage& page = showDisparityPage(*study.form);
+
+  typeValue(page.Options->RadiusBox, 3);
+
+  EXPECT_EQ(QString("3"), study.form->CSpinEdit1->Text());
+  EXPECT_EQ(study.table(kInSquare, {29, 24}, 3), study.form->Label6->Caption());
+  EXPECT_EQ(study.expected.curve(kInSquare, 3, 0, 63), page.Row->CurveChart->Series());
+
+  showFirstPage(*study.form);
+  study.form->CSpinEdit1->setFocus();
+  replaceRadiusText(*study.form, "7");
+  EXPECT_EQ(7, page.Options->RadiusBox->Value());
+  replaceRadiusText(*study.form, "25");
+  EXPECT_EQ(10, page.Options->RadiusBox->Value());
+  EXPECT_EQ(QString("25"), study.form->CSpinEdit1->Text());
+  EXPECT_EQ(study.table(kInSquare, {29, 24}, 10), study.form->Label6->Caption());
+
+  showDisparityPage(*study.form);
+  EXPECT_EQ(study.expected.curve(kInSquare, 10, 0, 63), page.Row->CurveChart->Series());
+}
+
 // Whichever way the aims were set, the table's centre cell is the curve at LX - RX when both
 // aims lie on one row, and the page's heat map holds the table with its smallest cells outlined.
 TEST(CostCurve, TableCentreIsTheCurveAtTheRightAimsDisparity) {

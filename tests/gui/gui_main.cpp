@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "toolkit/application.h"
@@ -7,6 +8,11 @@
 int main(int argc, char* argv[]) {
   // Also when the tests are listed at build time, outside CTest's environment.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Settings of this process and of every program it starts stay in a folder of its own, never
+  // in the user's.
+  QTemporaryDir config;
+  if (!config.isValid()) return 1;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
   QApplication qtApplication(argc, argv);
   TApplication application;

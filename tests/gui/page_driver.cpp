@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/frame_reader.h"
+#include "core/map_view.h"
 #include "core/shift_table.h"
 #include "engine/pair_view.h"
 #include "engine/snapshot.h"
@@ -88,7 +89,9 @@ engine::DisparityResult engineMap(const StudyPair& pair, const engine::MatchPara
 }
 
 QPoint mapPointOf(TForm1& form, FramePoint pixel) {
-  return pointOfPixel(pixel, loadScale(form.StereoPair().FrameWidth), form.StereoPair().FrameHeight);
+  const TStereoPair& pair = form.StereoPair();
+  const QSize box = DisparityPageOf(form).Map->MapBox->contentsRect().size();
+  return pointOfPixel(pixel, fitScale(pair.FrameWidth, pair.FrameHeight, box.width(), box.height()), pair.FrameHeight);
 }
 
 samples::StereoImages fixturePair() {

@@ -68,7 +68,7 @@ class StudyPair {
 // costs and peak ratios.
 engine::DisparityResult engineMap(const StudyPair& pair, const engine::MatchParams& params);
 
-// The point of the map image over frame pixel `pixel` at the map's first scale.
+// The point of the map image over frame pixel `pixel` as a new map shows it, fitted to its box.
 QPoint mapPointOf(TForm1& form, FramePoint pixel);
 
 // A new window holding a pair (the fixture pair unless told), and the same pair read by the

@@ -44,7 +44,9 @@ TEST(CommandLine, OpensThePairIntoTheShownWindow) {
     Form1->close();
   });
 
-  RunMainWindow({qs(left), qs(right)});
+  CommandLine line;
+  line.frames = {qs(left), qs(right)};
+  RunMainWindow(line);
 
   EXPECT_TRUE(shownFirst);
   EXPECT_TRUE(loaded);
@@ -62,9 +64,11 @@ TEST(CommandLine, AnswersHelpVersionAndMisuseWithoutAWindow) {
   const auto version = testing::runProcess(STEREOPROBE_EXE, {"--version"});
   const auto unknown = testing::runProcess(STEREOPROBE_EXE, {"--frobnicate"});
   const auto three = testing::runProcess(STEREOPROBE_EXE, {"-platform", "offscreen", "a", "b", "c"});
+  const auto language = testing::runProcess(STEREOPROBE_EXE, {"--lang", "de"});
+  const auto noLanguage = testing::runProcess(STEREOPROBE_EXE, {"--lang"});
 
   EXPECT_EQ(0, help.exitCode);
-  EXPECT_EQ(0u, help.out.rfind("Usage: stereoprobe [LEFT [RIGHT]]\n", 0));
+  EXPECT_EQ(0u, help.out.rfind("Usage: stereoprobe [OPTIONS] [LEFT [RIGHT]]\n", 0));
   EXPECT_EQ("", help.err);
   EXPECT_EQ(0, version.exitCode);
   EXPECT_EQ("stereoprobe " STEREOPROBE_VERSION "\n", version.out);
@@ -73,6 +77,10 @@ TEST(CommandLine, AnswersHelpVersionAndMisuseWithoutAWindow) {
   EXPECT_EQ(0u, unknown.err.rfind("stereoprobe: unknown option --frobnicate\nUsage:", 0));
   EXPECT_EQ(2, three.exitCode);
   EXPECT_EQ(0u, three.err.rfind("stereoprobe: at most two frames", 0));
+  EXPECT_EQ(2, language.exitCode);
+  EXPECT_EQ(0u, language.err.rfind("stereoprobe: --lang de: ru or en\n", 0));
+  EXPECT_EQ(2, noLanguage.exitCode);
+  EXPECT_EQ(0u, noLanguage.err.rfind("stereoprobe: --lang needs ru or en\n", 0));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "app/program.h"
 #include "core/frame_reader.h"
@@ -50,6 +52,22 @@ void clickCentre(QWidget* control) { clickOn(control, control->rect().center());
 void aimAt(TImage* image, QPoint at) {
   moveOver(image, at);
   clickOn(image, at);
+}
+
+void chooseInContextMenu(QWidget* control, const QString& item) {
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    poll.stop();
+    for (QAction* action : menu->actions()) {
+      if (action->text() == item) menu->setActiveAction(action);
+    }
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  poll.start();
+  QTest::mouseClick(windowOf(control), Qt::RightButton, {}, inWindow(control, control->rect().center()));
 }
 
 bool waitForSight(TImage* sight, bool shown) {

@@ -29,6 +29,10 @@ void clickCentre(QWidget* control);
 // Moves the pointer to `at` and clicks there: the way the user aims a frame.
 void aimAt(TImage* image, QPoint at);
 
+// Opens the control's context menu with a right click and chooses `item` in it, as the user's
+// pointer and Enter would.
+void chooseInContextMenu(QWidget* control, const QString& item);
+
 // Waits for real timer ticks until the sight is shown (or hidden); false after two blinks.
 bool waitForSight(TImage* sight, bool shown);
 

@@ -1,0 +1,148 @@
+#include "app/window_memory.h"
+
+#include <QEvent>
+#include <QFile>
+#include <vector>
+
+#include "app/disparity_page.h"
+#include "app/unit1.h"
+
+namespace stereoprobe::app {
+
+namespace {
+
+constexpr const char* kPlacementKey = "window/placement";
+constexpr const char* kPageKey = "window/page";
+
+// A control whose value is remembered under a key.
+struct Remembered {
+  QString key;
+  QWidget* control;
+};
+
+std::vector<Remembered> RememberedControls(TDisparityPage& page) {
+  const MatchOptionsPanel& options = *page.Options;
+  const MapPanel& map = *page.Map;
+  return {
+      {"disparity/minimum", options.MinDisparityBox},
+      {"disparity/maximum", options.MaxDisparityBox},
+      {"disparity/uniqueness", options.UniquenessCheck},
+      {"disparity/uniquenessPercent", options.UniquenessBox},
+      {"disparity/leftRightCheck", options.LeftRightCheck},
+      {"disparity/leftRightTolerance", options.LeftRightBox},
+      {"disparity/subpixel", options.SubpixelCheck},
+      {"disparity/view", map.MapKindBox},
+      {"disparity/holes", map.HolesBox},
+      {"disparity/truthScale", map.TruthScaleBox},
+  };
+}
+
+// The folder of each dialog, by purpose.
+struct RememberedFolder {
+  QString key;
+  QString (*get)(TForm1&);
+  void (*set)(TForm1&, const QString&);
+};
+const RememberedFolder kFolders[] = {
+    {"folders/frames", [](TForm1& f) { return f.OpenDialog1->InitialDir(); },
+     [](TForm1& f, const QString& d) { f.OpenDialog1->SetInitialDir(d); }},
+    {"folders/groundTruth", [](TForm1& f) { return DisparityPageOf(f).Map->TruthDialog->InitialDir(); },
+     [](TForm1& f, const QString& d) { DisparityPageOf(f).Map->TruthDialog->SetInitialDir(d); }},
+    {"folders/saving", [](TForm1& f) { return DisparityPageOf(f).Map->SaveDialog->InitialDir(); },
+     [](TForm1& f, const QString& d) { DisparityPageOf(f).Map->SaveDialog->SetInitialDir(d); }},
+};
+
+std::optional<int> IntegerAt(const QSettings& settings, const QString& key) {
+  const QVariant value = settings.value(key);
+  bool ok = false;
+  const int number = value.toInt(&ok);
+  if (!value.isValid() || !ok) return std::nullopt;
+  return number;
+}
+
+void RestoreControl(const QSettings& settings, const Remembered& remembered) {
+  const std::optional<int> value = IntegerAt(settings, remembered.key);
+  if (!value) return;
+  if (auto* box = qobject_cast<TSpinEdit*>(remembered.control)) {
+    if (*value >= box->minimum() && *value <= box->maximum()) box->SetValue(*value);
+  } else if (auto* check = qobject_cast<TCheckBox*>(remembered.control)) {
+    if (*value == 0 || *value == 1) check->setChecked(*value == 1);
+  } else if (auto* list = qobject_cast<TComboBox*>(remembered.control)) {
+    if (*value >= 0 && *value < list->count()) list->SetItemIndex(*value);
+  }
+}
+
+int ValueOf(const QWidget* control) {
+  if (const auto* box = qobject_cast<const TSpinEdit*>(control)) return box->Value();
+  if (const auto* check = qobject_cast<const TCheckBox*>(control)) return check->Checked() ? 1 : 0;
+  if (const auto* list = qobject_cast<const TComboBox*>(control)) return list->ItemIndex();
+  return 0;
+}
+
+// Lives as long as the window; stores at the close, while every control still exists.
+class WindowMemory : public QObject {
+ public:
+  WindowMemory(TForm1& form, std::unique_ptr<QSettings> settings)
+      : QObject(&form), m_form(form), m_settings(std::move(settings)) {
+    Restore();
+    form.installEventFilter(this);
+  }
+
+ private:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &m_form && event->type() == QEvent::Close) Store();
+    return QObject::eventFilter(watched, event);
+  }
+
+  void Restore() {
+    const QSettings& settings = *m_settings;
+    m_form.RestorePlacement(settings.value(kPlacementKey).toByteArray());
+    for (const Remembered& remembered : RememberedControls(DisparityPageOf(m_form))) {
+      RestoreControl(settings, remembered);
+    }
+    for (const RememberedFolder& folder : kFolders) {
+      const QString path = settings.value(folder.key).toString();
+      if (!path.isEmpty()) folder.set(m_form, path);
+    }
+    // Last, so that the shown page studies with its restored choices.
+    const std::optional<int> page = IntegerAt(settings, kPageKey);
+    if (page && *page >= 0 && *page < m_form.PageControl1->count()) m_form.PageControl1->setCurrentIndex(*page);
+  }
+
+  void Store() {
+    QSettings& settings = *m_settings;
+    settings.setValue(kPlacementKey, m_form.saveGeometry());
+    settings.setValue(kPageKey, m_form.PageControl1->currentIndex());
+    for (const Remembered& remembered : RememberedControls(DisparityPageOf(m_form))) {
+      settings.setValue(remembered.key, ValueOf(remembered.control));
+    }
+    for (const RememberedFolder& folder : kFolders) {
+      const QString path = folder.get(m_form);
+      if (!path.isEmpty()) settings.setValue(folder.key, path);
+    }
+    settings.sync();
+  }
+
+  TForm1& m_form;
+  std::unique_ptr<QSettings> m_settings;
+};
+
+}  // namespace
+
+void RememberWindow(TForm1& form, std::unique_ptr<QSettings> settings) {
+  new WindowMemory(form, std::move(settings));
+}
+
+std::unique_ptr<QSettings> UserSettings() {
+  return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "stereoprobe",
+                                     "stereoprobe");
+}
+
+void ResetUserSettings() {
+  const std::unique_ptr<QSettings> settings = UserSettings();
+  settings->clear();
+  settings->sync();
+  QFile::remove(settings->fileName());
+}
+
+}  // namespace stereoprobe::app

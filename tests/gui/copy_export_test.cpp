@@ -1,0 +1,125 @@
+// Numbers and pictures out of the window: Ctrl+C on the tables and the curve puts what a
+// spreadsheet pastes on the clipboard; the context menu of the plots and the map copies them
+// and saves them as PNG or SVG.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QSvgRenderer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/shift_table.h"
+#include "core/study_text.h"
+#include "tests/gui/page_driver.h"
+#include "tests/gui/window_driver.h"
+
+namespace stereoprobe::gui {
+namespace {
+
+QString clipboardText() { return QApplication::clipboard()->text(); }
+
+void copyFrom(QWidget* control) {
+  clickCentre(control);
+  QTest::keyClick(control, Qt::Key_C, Qt::ControlModifier);
+}
+
+TEST(Copy, CtrlCOnEitherTableCopiesItsNumbersAsTabSeparatedLines) {
+  StudyWindow study;
+  study.aim(Side::Left, kInSquare);
+  study.aim(Side::Right, {29, 24});
+  replaceRadiusText(*study.form, "2");
+  const std::string expected =
+      tableTabSeparated(compareNeighbourhoods(study.expected.pair(), kInSquare, {29, 24}, 2));
+  QApplication::clipboard()->clear();
+
+  copyFrom(study.form->Label6);
+
+  EXPECT_EQ(QString::fromStdString(expected), clipboardText());
+  EXPECT_EQ(study.form->Label6, QApplication::focusWidget());
+
+  TDisparityPage& page = showDisparityPage(*study.form);
+  QApplication::clipboard()->clear();
+  copyFrom(page.Row->HeatTable);
+  EXPECT_EQ(QString::fromStdString(expected), clipboardText());
+}
+
+TEST(Copy, CtrlCOnTheCurveCopiesOneDisparityAndCostALine) {
+  StudyWindow study;
+  study.aim(Side::Left, kInBackground);
+  replaceRadiusText(*study.form, "1");
+  TDisparityPage& page = showDisparityPage(*study.form);
+  typeValue(page.Options->MinDisparityBox, -2);
+  typeValue(page.Options->MaxDisparityBox, 5);
+  const std::vector<int32_t> curve = study.expected.curve(kInBackground, 1, -2, 5);
+
+  QApplication::clipboard()->clear();
+
+  // A click on the curve also aims the right frame; the copy is of the curve it shows.
+  copyFrom(page.Row->CurveChart);
+
+  EXPECT_EQ(page.Row->CurveChart, QApplication::focusWidget());
+  EXPECT_EQ(QString::fromStdString(curveTabSeparated(-2, curve)), clipboardText());
+}
+
+TEST(Export, TheCurvesMenuCopiesItAndSavesItAsPngAndSvg) {
+  StudyWindow study;
+  study.aim(Side::Left, kInSquare);
+  TDisparityPage& page = showDisparityPage(*study.form);
+  TChart* curve = page.Row->CurveChart;
+  const QString png = QString::fromStdString(study.dir.path("curve.png"));
+  const QString svg = QString::fromStdString(study.dir.path("curve.svg"));
+  QApplication::clipboard()->clear();
+
+  chooseInContextMenu(curve, "Копировать");
+  {
+    FileChoice choice(png);
+    chooseInContextMenu(curve, "Сохранить как PNG…");
+  }
+  {
+    FileChoice choice(svg);
+    chooseInContextMenu(curve, "Сохранить как SVG…");
+  }
+
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  ASSERT_NE(nullptr, copied);
+  EXPECT_EQ(curve->size(), qvariant_cast<QImage>(copied->imageData()).size());
+  EXPECT_EQ(QString::fromStdString(curveTabSeparated(0, study.expected.curve(kInSquare, 0, 0, 63))), copied->text());
+  const QImage written(png);
+  EXPECT_EQ(curve->size(), written.size());
+  EXPECT_EQ(qvariant_cast<QImage>(copied->imageData()).convertToFormat(QImage::Format_RGB32),
+            written.convertToFormat(QImage::Format_RGB32));
+  QSvgRenderer drawing(svg);
+  EXPECT_TRUE(drawing.isValid());
+  EXPECT_EQ(QRect(QPoint(0, 0), curve->size()), drawing.viewBox());
+  // Drawn by the same code as the screen: lines and text, not one embedded picture.
+  QFile text(svg);
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  const QByteArray content = text.readAll();
+  EXPECT_TRUE(content.contains("<polyline") || content.contains("<path"));
+  EXPECT_FALSE(content.contains("<image"));
+}
+
+TEST(Export, TheMapsMenuSavesTheMapAtOnePixelPerFramePixel) {
+  StudyWindow study;
+  replaceRadiusText(*study.form, "1");
+  TDisparityPage& page = showDisparityPage(*study.form);
+  typeValue(page.Options->MaxDisparityBox, 7);
+  ASSERT_TRUE(buildMap(page));
+  const QString png = QString::fromStdString(study.dir.path("map"));
+
+  {
+    FileChoice choice(png);
+    chooseInContextMenu(page.Map->MapImage, "Сохранить как PNG…");
+  }
+
+  const QImage written(png + ".png");
+  EXPECT_EQ(page.Map->MapImage->Picture().convertToFormat(QImage::Format_RGB32),
+            written.convertToFormat(QImage::Format_RGB32));
+}
+
+}  // namespace
+}  // namespace stereoprobe::gui

@@ -1,0 +1,304 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ru">
+<context>
+    <name>LoadMessages</name>
+    <message>
+        <source>«%1»</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>Не удаётся открыть %1: файл не найден</source>
+        <translation>Cannot open %1: no such file</translation>
+    </message>
+    <message>
+        <source>Нет прав на чтение файла %1</source>
+        <translation>No permission to read %1</translation>
+    </message>
+    <message>
+        <source>%1 — это папка, а не файл</source>
+        <translation>%1 is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>Не удаётся прочитать файл %1</source>
+        <translation>Cannot read %1</translation>
+    </message>
+    <message>
+        <source>Файл %1 больше %2 МиБ: такого кадра не бывает</source>
+        <translation>%1 is larger than %2 MiB: no frame is that large</translation>
+    </message>
+    <message>
+        <source>Файл %1 — не изображение ни одного известного формата</source>
+        <translation>%1 is not a picture of any known format</translation>
+    </message>
+    <message>
+        <source>Файл %1 обрезан: он кончается на байте %2, внутри 54-байтового заголовка BMP</source>
+        <translation>%1 is cut off: it ends at byte %2, inside the 54-byte BMP header</translation>
+    </message>
+    <message>
+        <source>Недопустимый размер кадра в файле %1: %2</source>
+        <translation>The frame in %1 has an impossible size: %2</translation>
+    </message>
+    <message>
+        <source>Кадр в файле %1 больше допустимого: %2</source>
+        <translation>The frame in %1 is larger than allowed: %2</translation>
+    </message>
+    <message>
+        <source>Файл %1: %2 бит на пиксель не поддерживается</source>
+        <translation>%1: %2 bits per pixel are not supported</translation>
+    </message>
+    <message>
+        <source>Файл %1: сжатый BMP (метод %2) не поддерживается</source>
+        <translation>%1: a compressed BMP (method %2) is not supported</translation>
+    </message>
+    <message>
+        <source>Файл %1: BMP с палитрой из %2 цветов не поддерживается</source>
+        <translation>%1: a BMP with a palette of %2 colours is not supported</translation>
+    </message>
+    <message>
+        <source>Файл %1: пиксели начинаются с байта %2, а не с 54</source>
+        <translation>%1: the pixels start at byte %2, not at 54</translation>
+    </message>
+    <message>
+        <source>Файл %1 повреждён или обрезан: изображение не удаётся прочитать</source>
+        <translation>%1 is damaged or cut off: the picture cannot be read</translation>
+    </message>
+    <message>
+        <source>Файл %1 не удаётся показать как изображение</source>
+        <translation>%1 cannot be shown as a picture</translation>
+    </message>
+    <message>
+        <source>Не удаётся загрузить %1</source>
+        <translation>Cannot load %1</translation>
+    </message>
+</context>
+<context>
+    <name>MapJob</name>
+    <message>
+        <source>не хватило памяти</source>
+        <translation>out of memory</translation>
+    </message>
+</context>
+<context>
+    <name>TDisparityPage</name>
+    <message>
+        <source>Диспаратность</source>
+        <translation>Disparity</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Загрузите до </source>
+        <translation>Load up to </translation>
+    </message>
+    <message>
+        <source>Щёлкните для прицеливания</source>
+        <translation>Click to aim</translation>
+    </message>
+    <message>
+        <source>Стереопара</source>
+        <translation>Stereo pair</translation>
+    </message>
+    <message>
+        <source>Загрузить</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>Загрузите левый кадр</source>
+        <translation>Load the left frame</translation>
+    </message>
+    <message>
+        <source>Загрузите правый кадр</source>
+        <translation>Load the right frame</translation>
+    </message>
+    <message>
+        <source>Задать размер окрестности</source>
+        <translation>Size of the neighbourhood</translation>
+    </message>
+    <message>
+        <source>Изучение алгоритма "Тенвик"</source>
+        <translation>Studying the "Тенвик" algorithm</translation>
+    </message>
+    <message>
+        <source>Изображения (%1)</source>
+        <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>TPictureMenu</name>
+    <message>
+        <source>не удалось записать %1: %2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Сохранить как PNG…</source>
+        <translation>Save as PNG…</translation>
+    </message>
+    <message>
+        <source>Сохранить как SVG…</source>
+        <translation>Save as SVG…</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::app::MapPanel</name>
+    <message>
+        <source>Построить карту</source>
+        <translation>Build the map</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Оценка
+Истинная карта
+Ошибка</source>
+        <translation>Estimate
+Ground truth
+Error</translation>
+    </message>
+    <message>
+        <source>Истинная карта…</source>
+        <translation>Ground truth…</translation>
+    </message>
+    <message>
+        <source>масштаб</source>
+        <translation>scale</translation>
+    </message>
+    <message>
+        <source>Сохранить карту…</source>
+        <translation>Save the map…</translation>
+    </message>
+    <message>
+        <source>вписать</source>
+        <translation>fit</translation>
+    </message>
+    <message>
+        <source>Дыры: плохие
+Дыры: не считать
+Дыры: заполнить</source>
+        <translation>Holes: bad
+Holes: not counted
+Holes: filled</translation>
+    </message>
+    <message>
+        <source>Карта не построена</source>
+        <translation>No map built</translation>
+    </message>
+    <message>
+        <source>авто</source>
+        <translation>auto</translation>
+    </message>
+    <message>
+        <source>Истинные карты (*.pfm *.png)</source>
+        <translation>Ground truth (*.pfm *.png)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>16-битный PNG, как в KITTI (*.png)</source>
+        <translation>16-bit PNG, as in KITTI (*.png)</translation>
+    </message>
+    <message>
+        <source>Цветная картинка (*.png)</source>
+        <translation>Colour picture (*.png)</translation>
+    </message>
+    <message>
+        <source>Построение отменено: кадры или параметры изменились</source>
+        <translation>Build cancelled: the frames or the parameters changed</translation>
+    </message>
+    <message>
+        <source>Карта устарела: кадры или параметры изменились</source>
+        <translation>Map out of date: the frames or the parameters changed</translation>
+    </message>
+    <message>
+        <source>Карта строится только по кадрам одного размера: левый %1 x %2, правый %3 x %4</source>
+        <translation>A map needs two frames of one size: left %1 x %2, right %3 x %4</translation>
+    </message>
+    <message>
+        <source>Карта строится…</source>
+        <translation>Building the map…</translation>
+    </message>
+    <message>
+        <source>Построение отменено</source>
+        <translation>Build cancelled</translation>
+    </message>
+    <message>
+        <source>Карта не построена: %1</source>
+        <translation>No map built: %1</translation>
+    </message>
+    <message>
+        <source>Карта построена: r %1, d %2..%3</source>
+        <translation>Map built: r %1, d %2..%3</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>d, пикс.</source>
+        <translation>d, px</translation>
+    </message>
+    <message>
+        <source>Кадры сменились после построения: постройте карту заново, чтобы прицелиться по ней</source>
+        <translation>The frames changed after the build: build the map again to aim from it</translation>
+    </message>
+    <message>
+        <source>Карта ещё не построена</source>
+        <translation>No map has been built yet</translation>
+    </message>
+    <message>
+        <source>16-битный PNG не хранит отрицательных диспаратностей</source>
+        <translation>A 16-bit PNG holds no negative disparities</translation>
+    </message>
+    <message>
+        <source>16-битный PNG, как в KITTI, хранит диспаратности до 255.99, а диапазон карты доходит до %1</source>
+        <translation>A 16-bit PNG, as in KITTI, holds disparities up to 255.99, and the map's range reaches %1</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::app::MatchOptionsPanel</name>
+    <message>
+        <source>d от</source>
+        <translation>d from</translation>
+    </message>
+    <message>
+        <source>до</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Уникальность, %</source>
+        <translation>Uniqueness, %</translation>
+    </message>
+    <message>
+        <source>Проверка Л-П, пикс.</source>
+        <translation>L-R check, px</translation>
+    </message>
+    <message>
+        <source>Субпиксели</source>
+        <translation>Subpixel</translation>
+    </message>
+    <message>
+        <source>радиус</source>
+        <translation>radius</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::app::RowStudyPanel</name>
+    <message>
+        <source>Лучшее совпадение (Ctrl+M)</source>
+        <translation>Best match (Ctrl+M)</translation>
+    </message>
+</context>
+</TS>
