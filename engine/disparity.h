@@ -70,10 +70,10 @@ struct Penalties {
 };
 
 // The penalties an SGM run uses when none are given. They are scaled with the window's pixel
-// count, so that a penalty keeps its weight against a cost that grows with the window:
-// SAD P1 = 4 (2r+1)^2 and P2 = 64 (2r+1)^2 (a per-pixel SAD of 4 per channel-sum is noise, a
-// jump costs what a clearly wrong pixel does); census P1 = N (2r+1)^2 / 4 and
-// P2 = N (2r+1)^2 (N = (2c+1)^2 - 1 bits).
+// count A = (2r+1)^2, so that a penalty keeps its weight against a cost that grows with the
+// window: SAD P1 = 16 A, P2 = 128 A; census P1 = N A / 3, P2 = 8 N A / 3 (N the code's bits;
+// rounded down). Chosen on the scene generator's pairs (slanted ground, plain road, repeated
+// stripes, occlusions), where they sit on the plateau of the best bad-2 scores for radius 0..4.
 Penalties defaultPenalties(CostKind cost, int32_t radius, int32_t censusRadius);
 
 // The penalties of params: given ones, or the defaults for what is missing.

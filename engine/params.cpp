@@ -48,10 +48,10 @@ std::optional<std::string> paramsProblem(const MatchParams& params) {
 Penalties defaultPenalties(CostKind cost, int32_t radius, int32_t censusRadius) {
   const int32_t side = 2 * std::clamp(radius, 0, 10) + 1;
   const int32_t area = side * side;
-  if (cost == CostKind::Sad) return {4 * area, 64 * area};
+  if (cost == CostKind::Sad) return {16 * area, 128 * area};
   const int32_t c = std::clamp(censusRadius, 1, 3);
   const int32_t bits = (2 * c + 1) * (2 * c + 1) - 1;
-  return {bits * area / 4, bits * area};
+  return {bits * area / 3, 8 * bits * area / 3};
 }
 
 Penalties penaltiesOf(const MatchParams& params) {

@@ -33,8 +33,8 @@ TEST(ParamsProblem, NamesWhatIsWrong) {
       {{.aggregation = Aggregation::Sgm4, .p1 = -1}, "P1 -1 is negative"},
       {{.aggregation = Aggregation::Sgm4, .p1 = 5, .p2 = 4}, "P2 4 is below P1 5"},
       {{.aggregation = Aggregation::Sgm4, .p2 = kMaxPenalty + 1}, "P2 10000001 is above 10000000"},
-      // A P1 above the default P2 (64 x 81 for SAD at radius 4) needs a P2 of its own.
-      {{.aggregation = Aggregation::Sgm8, .p1 = 6000}, "P2 5184 is below P1 6000"},
+      // A P1 above the default P2 (128 x 81 for SAD at radius 4) needs a P2 of its own.
+      {{.aggregation = Aggregation::Sgm8, .p1 = 11000}, "P2 10368 is below P1 11000"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.expected != nullptr ? c.expected : "valid");
@@ -56,9 +56,9 @@ TEST(DefaultPenalties, GrowWithTheWindowAndTheCensusCode) {
     int32_t censusRadius;
     Penalties expected;
   } const kCases[] = {
-      {CostKind::Sad, 0, 2, {4, 64}},          {CostKind::Sad, 4, 2, {4 * 81, 64 * 81}},
-      {CostKind::Census, 0, 2, {6, 24}},       {CostKind::Census, 0, 1, {2, 8}},
-      {CostKind::Census, 0, 3, {12, 48}},      {CostKind::Census, 2, 2, {150, 600}},
+      {CostKind::Sad, 0, 2, {16, 128}},        {CostKind::Sad, 4, 2, {16 * 81, 128 * 81}},
+      {CostKind::Census, 0, 2, {8, 64}},       {CostKind::Census, 0, 1, {2, 21}},
+      {CostKind::Census, 0, 3, {16, 128}},     {CostKind::Census, 2, 2, {200, 1600}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE("radius " + std::to_string(c.radius) + " census radius " + std::to_string(c.censusRadius));
@@ -70,7 +70,7 @@ TEST(DefaultPenalties, GrowWithTheWindowAndTheCensusCode) {
   }
   const MatchParams given{.aggregation = Aggregation::Sgm4, .p1 = 3};
   EXPECT_EQ(3, penaltiesOf(given).p1);
-  EXPECT_EQ(64 * 81, penaltiesOf(given).p2);
+  EXPECT_EQ(128 * 81, penaltiesOf(given).p2);
 }
 
 }  // namespace

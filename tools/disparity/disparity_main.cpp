@@ -91,10 +91,9 @@ std::string writeOutputs(const tools::Options& o, const engine::DisparityResult&
 
 int printCostCurve(const tools::Options& o, const engine::SampleView& left,
                    const engine::SampleView& right) {
-  const std::vector<int32_t> curve = engine::costCurve(left, right, o.curveX, o.curveY,
-                                                       o.params.radius, o.params.minDisparity,
-                                                       o.params.maxDisparity);
-  const std::string text = tools::costCurveText(curve, o.params.minDisparity);
+  const engine::PixelCurves curves = engine::pixelCurves(left, right, o.curveX, o.curveY, o.params);
+  const std::string text =
+      tools::costCurveText(curves.cost, curves.aggregated, o.params.minDisparity);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? kDone : kFailure;
 }

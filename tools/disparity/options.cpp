@@ -12,7 +12,8 @@ namespace stereoprobe::tools {
 
 const char* const kUsage =
     "usage: stereoprobe-disparity LEFT RIGHT [--radius R] [--min-disparity A] [--max-disparity B]\n"
-    "           [--uniqueness P] [--lr-check T] [--subpixel]\n"
+    "           [--cost sad|census] [--census-radius C] [--aggregation box|sgm4|sgm8]\n"
+    "           [--p1 N] [--p2 N] [--uniqueness P] [--lr-check T] [--subpixel]\n"
     "           [--out MAP.pfm] [--png16 MAP.png] [--color MAP.png] [--error-image ERR.png]\n"
     "           [--gt FILE [--gt-scale S]] [--holes bad|exclude|fill] [--json]\n"
     "           [--cost-curve X Y]\n";
@@ -28,6 +29,19 @@ const char* const kHelp =
     "  --radius R          window of (2R+1) x (2R+1) pixels, 0..10 (default 4)\n"
     "  --min-disparity A   smallest d, -2047..2047 (default 0)\n"
     "  --max-disparity B   largest d (default 63); at most 1024 disparities\n"
+    "  --cost KIND         sad (default): the table's cell, |dB| + |dG| + |dR| per window\n"
+    "                      pixel; census: per window pixel, the bits that differ between the\n"
+    "                      census codes of the two pixels (a bit per neighbour, 1 when it is\n"
+    "                      darker, grey = B + G + R); a window pixel outside costs 768 or N\n"
+    "  --census-radius C   census neighbourhoods of (2C+1) x (2C+1) pixels, N = (2C+1)^2 - 1\n"
+    "                      bits; 1..3 (default 2); census only\n"
+    "  --aggregation A     box (default): the window's sum alone; sgm4, sgm8: semi-global\n"
+    "                      aggregation along 4 or 8 paths, each step along a path costing P1\n"
+    "                      for a change of one disparity and P2 for more; the checks below\n"
+    "                      then read the aggregated cost\n"
+    "  --p1 N, --p2 N      the penalties, 0 <= P1 <= P2 <= 10000000; sgm4 and sgm8 only.\n"
+    "                      Defaults, with A = (2R+1)^2 window pixels: SAD P1 = 16 A,\n"
+    "                      P2 = 128 A; census P1 = N A / 3, P2 = 8 N A / 3 (rounded down)\n"
     "  --uniqueness P      no estimate when a d farther than 1 from the winner costs less than\n"
     "                      (100 + P) % of the winner's cost; P in 0..100\n"
     "  --lr-check T        no estimate when the right frame's own winner there differs by more\n"
@@ -44,7 +58,8 @@ const char* const kHelp =
     "                      hole takes the smaller estimate beside it in its row)\n"
     "  --json              one JSON object on stdout instead of the summary on stderr\n"
     "  --cost-curve X Y    print \"d<TAB>cost\" for every d of the range at the left pixel\n"
-    "                      (X, Y), and compute nothing else\n"
+    "                      (X, Y), and compute nothing else; with sgm4 or sgm8 inside the\n"
+    "                      frame \"d<TAB>cost<TAB>aggregated\"\n"
     "  --help, --version\n"
     "\n"
     "Coordinates: X from 1 at the left, Y from 1 at the bottom row. Files are written in full\n"
@@ -95,6 +110,28 @@ std::string scaleInto(const std::string& text, std::optional<double>& target) {
   return "";
 }
 
+std::string costInto(const std::string& text, engine::CostKind& target) {
+  static const std::map<std::string, engine::CostKind> kCosts = {
+      {"sad", engine::CostKind::Sad}, {"census", engine::CostKind::Census}};
+  const auto found = kCosts.find(text);
+  if (found == kCosts.end()) return "--cost is sad or census, not \"" + text + "\"";
+  target = found->second;
+  return "";
+}
+
+std::string aggregationInto(const std::string& text, engine::Aggregation& target) {
+  static const std::map<std::string, engine::Aggregation> kAggregations = {
+      {"box", engine::Aggregation::Box},
+      {"sgm4", engine::Aggregation::Sgm4},
+      {"sgm8", engine::Aggregation::Sgm8}};
+  const auto found = kAggregations.find(text);
+  if (found == kAggregations.end()) {
+    return "--aggregation is box, sgm4 or sgm8, not \"" + text + "\"";
+  }
+  target = found->second;
+  return "";
+}
+
 std::string holesInto(const std::string& text, engine::HolesMode& target) {
   static const std::map<std::string, engine::HolesMode> kModes = {
       {"bad", engine::HolesMode::Bad},
@@ -119,6 +156,12 @@ const std::map<std::string, OptionRule>& optionTable() {
       {"--lr-check",
        {1, [](A v, Options& o) { return optionalInto("--lr-check", v[0], o.params.leftRightTolerance); }}},
       {"--subpixel", {0, [](A, Options& o) { o.params.subpixel = true; return std::string(); }}},
+      {"--cost", {1, [](A v, Options& o) { return costInto(v[0], o.params.cost); }}},
+      {"--census-radius",
+       {1, [](A v, Options& o) { return integerInto("--census-radius", v[0], o.params.censusRadius); }}},
+      {"--aggregation", {1, [](A v, Options& o) { return aggregationInto(v[0], o.params.aggregation); }}},
+      {"--p1", {1, [](A v, Options& o) { return optionalInto("--p1", v[0], o.params.p1); }}},
+      {"--p2", {1, [](A v, Options& o) { return optionalInto("--p2", v[0], o.params.p2); }}},
       {"--out", {1, [](A v, Options& o) { return pathInto("--out", v[0], o.outPfm); }}},
       {"--png16", {1, [](A v, Options& o) { return pathInto("--png16", v[0], o.outPng16); }}},
       {"--color", {1, [](A v, Options& o) { return pathInto("--color", v[0], o.outColour); }}},
@@ -138,6 +181,14 @@ const std::map<std::string, OptionRule>& optionTable() {
 
 // The combinations no single option can judge.
 std::string combinationProblem(const Options& o, const std::set<std::string>& seen) {
+  if (o.params.cost != engine::CostKind::Census && seen.count("--census-radius") != 0) {
+    return "--census-radius needs --cost census";
+  }
+  if (o.params.aggregation == engine::Aggregation::Box) {
+    for (const char* penalty : {"--p1", "--p2"}) {
+      if (seen.count(penalty) != 0) return std::string(penalty) + " needs --aggregation sgm4 or sgm8";
+    }
+  }
   if (auto problem = engine::paramsProblem(o.params)) return *problem;
   if (o.truthPath.empty() && !o.outError.empty()) return "--error-image needs --gt";
   if (o.truthPath.empty() && o.truthScale) return "--gt-scale needs --gt";

@@ -35,6 +35,31 @@ std::vector<std::pair<const char*, double>> scoreFields(const engine::Scores& s)
           {"avgerr", s.avgerr}, {"rms", s.rms},    {"density", s.density}, {"d1", s.d1}};
 }
 
+const char* costName(engine::CostKind cost) {
+  return cost == engine::CostKind::Census ? "census" : "sad";
+}
+
+const char* aggregationName(engine::Aggregation aggregation) {
+  switch (aggregation) {
+    case engine::Aggregation::Box: return "box";
+    case engine::Aggregation::Sgm4: return "sgm4";
+    case engine::Aggregation::Sgm8: return "sgm8";
+  }
+  return "";
+}
+
+// ", census 2, sgm8 P1 6 P2 24" for what differs from the table's rule; "" for the rule itself.
+std::string methodText(const engine::MatchParams& p) {
+  std::string text;
+  if (p.cost == engine::CostKind::Census) text += ", census " + std::to_string(p.censusRadius);
+  if (p.aggregation != engine::Aggregation::Box) {
+    const engine::Penalties penalties = engine::penaltiesOf(p);
+    text += std::string(", ") + aggregationName(p.aggregation) + " P1 " +
+            std::to_string(penalties.p1) + " P2 " + std::to_string(penalties.p2);
+  }
+  return text;
+}
+
 const char* holesName(engine::HolesMode holes) {
   switch (holes) {
     case engine::HolesMode::Bad: return "bad";
@@ -60,7 +85,15 @@ std::string jsonReport(const RunFacts& facts, const std::optional<engine::Scores
                      ", \"min_disparity\": " + std::to_string(p.minDisparity) +
                      ", \"max_disparity\": " + std::to_string(p.maxDisparity) +
                      ", \"valid_percent\": " + exactNumber(facts.validPercent) +
-                     ", \"ms\": " + microseconds(facts.milliseconds);
+                     ", \"ms\": " + microseconds(facts.milliseconds) +
+                     ", \"cost\": \"" + costName(p.cost) + "\"";
+  if (p.cost == engine::CostKind::Census) {
+    json += ", \"census_radius\": " + std::to_string(p.censusRadius);
+  }
+  const engine::Penalties penalties = engine::penaltiesOf(p);
+  json += ", \"aggregation\": \"" + std::string(aggregationName(p.aggregation)) +
+          "\", \"p1\": " + std::to_string(penalties.p1) +
+          ", \"p2\": " + std::to_string(penalties.p2);
   if (scores) {
     for (const auto& [name, value] : scoreFields(*scores)) {
       json += ", \"" + std::string(name) + "\": " + exactNumber(value);
@@ -74,7 +107,7 @@ std::string summaryText(const RunFacts& facts, const std::optional<engine::Score
                         engine::HolesMode holes) {
   const auto& p = facts.params;
   std::string text = std::to_string(facts.width) + " x " + std::to_string(facts.height) +
-                     ", radius " + std::to_string(p.radius) + ", disparities " +
+                     ", radius " + std::to_string(p.radius) + methodText(p) + ", disparities " +
                      std::to_string(p.minDisparity) + ".." + std::to_string(p.maxDisparity) +
                      ": " + twoDecimals(facts.validPercent) + " % with an estimate, " +
                      twoDecimals(facts.milliseconds) + " ms\n";
@@ -86,6 +119,17 @@ std::string summaryText(const RunFacts& facts, const std::optional<engine::Score
           twoDecimals(s.bad2) + " %, bad 4 " + twoDecimals(s.bad4) + " %, d1 " + twoDecimals(s.d1) +
           " %\n  avgerr " + twoDecimals(s.avgerr) + " px, rms " + twoDecimals(s.rms) +
           " px, density " + twoDecimals(s.density) + " %\n";
+  return text;
+}
+
+std::string costCurveText(std::span<const int32_t> curve, std::span<const int32_t> aggregated,
+                          int32_t minDisparity) {
+  if (aggregated.empty()) return costCurveText(curve, minDisparity);
+  std::string text;
+  for (size_t k = 0; k < curve.size(); ++k) {
+    text += std::to_string(int64_t{minDisparity} + int64_t(k)) + "\t" + std::to_string(curve[k]) +
+            "\t" + std::to_string(aggregated[k]) + "\n";
+  }
   return text;
 }
 

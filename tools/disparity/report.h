@@ -21,7 +21,9 @@ struct RunFacts {
 // Percent of the map's values that are estimates (finite); NaN for an empty map.
 double validPercent(std::span<const float> map);
 
-// One JSON object and a line feed. Scores follow only when there are any. Percentages and
+// One JSON object and a line feed: the size, radius and range, then the method (cost, census
+// radius for census, aggregation, and the penalties SGM uses or would use, defaults filled in).
+// Scores follow only when there are any. Percentages and
 // scores are written with 17 significant digits, so that they read back as the very doubles
 // they were; a score over no pixels (NaN) is null. ms has three decimals.
 std::string jsonReport(const RunFacts& facts, const std::optional<engine::Scores>& scores);
@@ -32,5 +34,8 @@ std::string summaryText(const RunFacts& facts, const std::optional<engine::Score
 
 // "d<TAB>C\n" for d = minDisparity, minDisparity + 1, ...
 std::string costCurveText(std::span<const int32_t> curve, int32_t minDisparity);
+// "d<TAB>C<TAB>S\n" with the aggregated curve beside the raw one (as above when it is empty).
+std::string costCurveText(std::span<const int32_t> curve, std::span<const int32_t> aggregated,
+                          int32_t minDisparity);
 
 }  // namespace stereoprobe::tools
