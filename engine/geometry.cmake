@@ -5,3 +5,9 @@ add_library(stereoprobe_depth STATIC
   ${CMAKE_CURRENT_LIST_DIR}/frame_colours.cpp)
 stereoprobe_include_root(stereoprobe_depth engine)
 target_compile_features(stereoprobe_depth PUBLIC cxx_std_20)
+
+# The rectification check: a sparse search over disparities and row offsets, on the engine's
+# snapshot and threads.
+find_package(Threads REQUIRED)
+add_library(stereoprobe_rectification STATIC ${CMAKE_CURRENT_LIST_DIR}/rectification.cpp)
+target_link_libraries(stereoprobe_rectification PUBLIC stereoprobe_engine PRIVATE Threads::Threads)
