@@ -284,6 +284,62 @@ void SweepCostsTo(const ColumnSums& sums, int32_t radius, int32_t width, T* cost
   }
 }
 
+// C(x, d) = e(x, d) straight from one row: the census cost at radius 0, without column sums.
+template <int kPlanes, typename T>
+void CensusCostsFor(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                    int32_t lanes, int16_t outsidePixel, T* costs) {
+  using Tag = hn::ScalableTag<int16_t>;
+  const Tag d16;
+  const hn::RebindToUnsigned<Tag> du16;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d16));
+  const auto laneOffsets = hn::Iota(d16, 0);
+  const auto outside = hn::Set(d16, outsidePixel);
+  HWY_ALIGN int16_t wide[HWY_LANES(int16_t)];
+  for (int32_t x = 1; x <= width; ++x) {
+    const int32_t firstLane = std::max(0, x - width - minDisparity);
+    const int32_t lastLane = std::min(count - 1, x - 1 - minDisparity);
+    const int32_t rightBase = width - x + minDisparity;
+    const auto beforeFirst = hn::Set(d16, static_cast<int16_t>(firstLane - 1));
+    const auto afterLast = hn::Set(d16, static_cast<int16_t>(lastLane + 1));
+    const LeftPixel<Tag> left = BroadcastLeft(d16, row, x - 1);
+    T* out = costs + int64_t{x - 1} * lanes;
+    for (int32_t lane = 0; lane < lanes; lane += n) {
+      auto cost = outside;
+      if (lane + n - 1 >= firstLane && lane <= lastLane) {
+        const auto lanesHere = hn::Add(laneOffsets, hn::Set(d16, static_cast<int16_t>(lane)));
+        cost = hn::IfThenElse(hn::And(hn::Gt(lanesHere, beforeFirst), hn::Lt(lanesHere, afterLast)),
+                              PixelCosts<kPlanes>(d16, left, row, rightBase + lane), outside);
+      }
+      if constexpr (sizeof(T) == 2) {
+        hn::StoreU(hn::BitCast(du16, cost), du16, out + lane);
+      } else {  // only with penalties too large for 16 bits: no need to be quick
+        hn::Store(cost, d16, wide);
+        std::copy_n(wide, n, out + lane);
+      }
+    }
+  }
+}
+
+template <typename T>
+void CensusCostsOf(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                   int32_t lanes, int16_t outsidePixel, T* costs) {
+  switch (row.censusPlanes) {
+    case 1: return CensusCostsFor<1>(row, width, minDisparity, count, lanes, outsidePixel, costs);
+    case 2: return CensusCostsFor<2>(row, width, minDisparity, count, lanes, outsidePixel, costs);
+    default: return CensusCostsFor<3>(row, width, minDisparity, count, lanes, outsidePixel, costs);
+  }
+}
+
+void CensusCosts16(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                   int32_t lanes, int16_t outsidePixel, uint16_t* costs) {
+  CensusCostsOf(row, width, minDisparity, count, lanes, outsidePixel, costs);
+}
+
+void CensusCosts32(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                   int32_t lanes, int16_t outsidePixel, uint32_t* costs) {
+  CensusCostsOf(row, width, minDisparity, count, lanes, outsidePixel, costs);
+}
+
 void SweepCosts16(const ColumnSums& sums, int32_t radius, int32_t width, uint16_t* costs) {
   SweepCostsTo(sums, radius, width, costs);
 }
@@ -308,6 +364,18 @@ HWY_EXPORT(SweepRow);
 HWY_EXPORT(VectorLanes);
 HWY_EXPORT(SweepCosts16);
 HWY_EXPORT(SweepCosts32);
+HWY_EXPORT(CensusCosts16);
+HWY_EXPORT(CensusCosts32);
+
+void censusCosts(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                 int32_t lanes, int16_t outsidePixel, uint16_t* costs) {
+  HWY_DYNAMIC_DISPATCH(CensusCosts16)(row, width, minDisparity, count, lanes, outsidePixel, costs);
+}
+
+void censusCosts(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                 int32_t lanes, int16_t outsidePixel, uint32_t* costs) {
+  HWY_DYNAMIC_DISPATCH(CensusCosts32)(row, width, minDisparity, count, lanes, outsidePixel, costs);
+}
 
 void sweepCosts(const ColumnSums& sums, int32_t radius, int32_t width, uint16_t* costs) {
   HWY_DYNAMIC_DISPATCH(SweepCosts16)(sums, radius, width, costs);

@@ -77,6 +77,14 @@ void sweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t cou
 void sweepCosts(const ColumnSums& sums, int32_t radius, int32_t width, uint16_t* costs);
 void sweepCosts(const ColumnSums& sums, int32_t radius, int32_t width, uint32_t* costs);
 
+// The census cost at radius 0 for every X in 1..width and stored lane straight from one row
+// (a pixel's cost is its own e; outsidePixel where x - d lies outside), written as sweepCosts
+// writes it. Pad lanes hold outsidePixel or any e.
+void censusCosts(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                 int32_t lanes, int16_t outsidePixel, uint16_t* costs);
+void censusCosts(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                 int32_t lanes, int16_t outsidePixel, uint32_t* costs);
+
 // Lanes of an int16 vector of the target chosen now: the stored lanes per column must be a
 // multiple of it.
 int32_t vectorLanes();

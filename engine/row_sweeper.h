@@ -47,6 +47,13 @@ class RowSweeper {
     detail::sweepCosts(columnSums(), m_setup.radius, m_width, costs);
   }
   int32_t lanes() const { return m_lanes; }
+  // With the census cost at radius 0: C(X, d) of row y straight from its codes, as
+  // sweepCosts writes it, without moving the column sums.
+  template <typename T>
+  void censusCostsAt(int32_t y, T* costs) {
+    detail::censusCosts(*rowPair(y, 0), m_width, m_setup.minDisparity, m_setup.count, m_lanes,
+                        m_outsidePixel, costs);
+  }
   // The sweep of the current row; results below, per left pixel X at X - 1.
   void sweep();
 

@@ -155,16 +155,19 @@ class Pass {
     const int32_t first = m_upward ? 1 : height;
     const int32_t last = m_upward ? run.lastWanted : run.firstWanted;
     const int32_t step = m_upward ? 1 : -1;
+    const bool direct = run.census != nullptr && run.params.radius == 0;
     for (int32_t y = first; y != last + step; y += step) {
       if (run.stopRequested()) return false;
-      if (y == first) {
+      if (direct) {
+        m_sweeper.censusCostsAt(y, m_cost.data());
+      } else if (y == first) {
         if (!m_sweeper.startAt(y, [&run] { return run.stopRequested(); })) return false;
       } else if (m_upward) {
         m_sweeper.stepTo(y);
       } else {
         m_sweeper.stepDownTo(y);
       }
-      m_sweeper.sweepCosts(m_cost.data());
+      if (!direct) m_sweeper.sweepCosts(m_cost.data());
       if (!aggregate(y, y == first)) return false;
       run.rowFinished();
     }

@@ -65,6 +65,7 @@ TEST(SemiGlobalMap, FollowsTheRuleForEachCostPathsAndPenalties) {
       {CostKind::Census, Aggregation::Sgm8, 1, 7, 7},
       {CostKind::Census, Aggregation::Sgm4, 2, 1, 5000},
       {CostKind::Census, Aggregation::Sgm4, 2, 9, 20000},  // past 16 bits: 4 (600 + 20000)
+      {CostKind::Census, Aggregation::Sgm8, 0, 5, 9000},   // past 16 bits: 8 (24 + 9000)
       {CostKind::Sad, Aggregation::Sgm8, 0, 0, 0},
       {CostKind::Sad, Aggregation::Sgm4, 1, {}, {}},
       {CostKind::Sad, Aggregation::Sgm8, 2, 100, 2000},
