@@ -62,6 +62,8 @@ const RowPair* RowSweeper::rowPair(int32_t y, int which) {
           census->row(StereoSnapshot::Frame::Right, k, stored));
       std::reverse_copy(right, right + m_width, reversedRow(which, k));
     }
+    // The kernels broadcast three left values whatever the planes: unused ones read plane 0.
+    for (int32_t k = census->planes(); k < 3; ++k) pair.left[k] = pair.left[0];
     return &pair;
   }
   for (int32_t c = 0; c < 3; ++c) {
