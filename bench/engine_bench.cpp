@@ -147,6 +147,31 @@ BENCHMARK(BM_OurColourMap)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
+// Census (c = 2, a pixel's own code: radius 0) aggregated along 8 paths, the default
+// penalties; the threads (0: every core; the passes use at most two).
+void BM_OurCensusSgm8(benchmark::State& state) {
+  const Scene& s = scene();
+  const engine::StereoSnapshot frames = engine::StereoSnapshot::take(
+      engine::sampleViewOf(*s.pair, Side::Left), engine::sampleViewOf(*s.pair, Side::Right));
+  const engine::MatchParams params{.radius = 0, .minDisparity = 0, .maxDisparity = kDisparities - 1,
+                                   .cost = engine::CostKind::Census, .censusRadius = 2,
+                                   .aggregation = engine::Aggregation::Sgm8};
+  const auto threads = static_cast<int32_t>(state.range(0));
+  engine::Outcome outcome;
+  for (auto _ : state) {
+    outcome = engine::computeDisparity(frames, params, {}, {}, nullptr, threads);
+    benchmark::DoNotOptimize(outcome);
+  }
+  setCounters(state, accuracyOf(std::get<engine::DisparityResult>(outcome).disparity));
+}
+BENCHMARK(BM_OurCensusSgm8)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
 // One row of the slice readout at the largest width and range: 2048 X by 1024 disparities.
 // Arguments: the radius.
 void BM_CostSlice(benchmark::State& state) {
@@ -225,9 +250,10 @@ void BM_OpenCvStereoBM(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCvStereoBM)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+// Argument: the block size (3 is the usual choice for SGBM; 9 matches our radius 4).
 void BM_OpenCvStereoSGBM(benchmark::State& state) {
   const cv::Mat left = matOf(scene().images.left), right = matOf(scene().images.right);
-  const int block = 2 * kRadius + 1;
+  const int block = static_cast<int>(state.range(0));
   const cv::Ptr<cv::StereoSGBM> matcher = cv::StereoSGBM::create(
       0, kDisparities, block, 8 * 3 * block * block, 32 * 3 * block * block, 0, 0, 0, 0, 0,
       cv::StereoSGBM::MODE_SGBM_3WAY);
@@ -238,7 +264,13 @@ void BM_OpenCvStereoSGBM(benchmark::State& state) {
   }
   setCounters(state, accuracyOf(mapOf(disparity)));
 }
-BENCHMARK(BM_OpenCvStereoSGBM)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenCvStereoSGBM)
+    ->ArgName("block")
+    ->Arg(3)
+    ->Arg(2 * kRadius + 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 #endif  // STEREOPROBE_BENCH_OPENCV
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
+#include <variant>
 #include <vector>
 
+#include "engine/disparity.h"
 #include "engine/sample_view.h"
+#include "engine/snapshot.h"
 
 // Interactive readouts for one pixel or one row, straight from the pair's views on the UI
 // thread: no snapshot, no threads. Their values are those of computeDisparity.
@@ -46,5 +50,39 @@ struct CostSlice {
 // Samples outside -1..255 are brought into that range, as a snapshot does.
 CostSlice costSlice(const SampleView& left, const SampleView& right, int32_t y, int32_t radius,
                     int32_t minDisparity, int32_t maxDisparity);
+
+// --- Readouts for any cost and aggregation (params' cost, census radius, radius, range,
+// aggregation and penalties; the checks and subpixel flags play no part) ---
+
+// The curves of the left pixel (X, Y): the raw cost C of params' cost, and with semi-global
+// aggregation also the exact aggregated S of that pixel. Census codes are taken from the
+// samples brought into -1..255, as a snapshot brings them. S walks each of the pixel's paths
+// from the frame's edge: one pass along each ray, each step costing one window sum per d, so a
+// pixel far from the edges of a large frame takes a while with a wide window (on 1282 x 1110,
+// 160 disparities, 8 paths: about 0.1 s for census at radius 0, several for SAD at radius 4;
+// run it off the window's thread). Both are empty when params are invalid; S is empty with
+// the box and for a pixel outside the frame (C is defined there, S is not).
+struct PixelCurves {
+  std::vector<int32_t> cost;        // C(X, Y, d) for d = dmin..dmax
+  std::vector<int32_t> aggregated;  // S(X, Y, d) for d = dmin..dmax, or empty
+};
+PixelCurves pixelCurves(const SampleView& left, const SampleView& right, int32_t x, int32_t y,
+                        const MatchParams& params);
+
+// The raw cost C of params' cost over row Y (box sums, SIMD, quick enough for the window's
+// thread); as costSlice above, census included. Empty (count 0) when params are invalid.
+CostSlice costSlice(const SampleView& left, const SampleView& right, int32_t y,
+                    const MatchParams& params);
+
+// The volume the winner is taken from along row Y of the snapshot, with each X's winner: C
+// with the box (as above), S with semi-global aggregation. S needs both passes over the whole
+// frame up to row Y (about half a map's time, no volume kept): run it on a worker, like
+// computeDisparity, whose progress, stop and threads this takes. Errors: InvalidParams for
+// invalid params (the reason of paramsProblem) or, with semi-global aggregation, a Y outside
+// 1..height; Cancelled on a stop request.
+std::variant<CostSlice, EngineError> costSlice(const StereoSnapshot& frames, int32_t y,
+                                               const MatchParams& params,
+                                               const ProgressCallback& progress,
+                                               const std::atomic<bool>* stop, int32_t threads = 0);
 
 }  // namespace stereoprobe::engine

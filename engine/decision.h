@@ -9,11 +9,12 @@ namespace stereoprobe::engine::detail {
 
 inline constexpr int32_t kNoRival = std::numeric_limits<int32_t>::max();  // no d outside d*+-1
 
-// Uniqueness P: refused when the best cost outside d* +- 1 is less than (100 + P)% of C(d*).
-// 64-bit: 100 x 338,688 would fit 32 bits, (100 + 100) x it as well, but not by much.
+// Uniqueness P: refused when the best cost outside d* +- 1 is at most (100 + P)% of C(d*):
+// a rival as good as the winner (a flat region where every cost is 0, say) is not unique.
+// 64-bit: an aggregated cost reaches 8 x (338,688 + 10^7), and 200 times that needs 40 bits.
 inline bool isUnique(int32_t best, int32_t rival, int32_t percent) {
   if (rival == kNoRival) return true;
-  return !(int64_t{100} * rival < int64_t{100 + percent} * best);
+  return !(int64_t{100} * rival <= int64_t{100 + percent} * best);
 }
 
 inline float peakRatioOf(int32_t best, int32_t rival) {

@@ -10,8 +10,11 @@
 #include <sched.h>
 #endif
 
+#include "engine/census.h"
 #include "engine/decision.h"
 #include "engine/row_sweeper.h"
+#include "engine/sgm.h"
+#include "engine/threads.h"
 
 namespace stereoprobe::engine {
 
@@ -30,6 +33,7 @@ struct Job {
   const ProgressCallback& progress;
   const std::atomic<bool>* stop;
   DisparityResult& result;
+  const CensusCodes* census = nullptr;  // the census cost's codes; null for SAD
   std::atomic<int32_t> rowsDone{0};
   std::atomic<bool> cancelled{false};
   std::mutex progressMutex;
@@ -56,7 +60,8 @@ struct Job {
   }
 };
 
-detail::RowSweeper::Setup setupFor(const MatchParams& params, const Extras& extras) {
+detail::RowSweeper::Setup setupFor(const MatchParams& params, const Extras& extras,
+                                   const CensusCodes* census) {
   const bool uniqueness = params.uniquenessPercent.has_value();
   return {params.radius,
           params.minDisparity,
@@ -64,7 +69,8 @@ detail::RowSweeper::Setup setupFor(const MatchParams& params, const Extras& extr
           params.leftRightTolerance.has_value() || extras.rightWinners,
           uniqueness || extras.peakRatios,
           params.subpixel,
-          false};
+          false,
+          census};
 }
 
 // The checks and the subpixel rule on one swept row, in the rule's order.
@@ -111,7 +117,7 @@ struct Runs {
 };
 
 void runRows(Job& job, Runs& runs) {
-  detail::RowSweeper sweeper(job.frames, 1, job.frames.height(), setupFor(job.params, job.extras));
+  detail::RowSweeper sweeper(job.frames, 1, job.frames.height(), setupFor(job.params, job.extras, job.census));
   for (int32_t run = runs.next++; run < runs.count; run = runs.next++) {
     const int32_t firstRow = runs.firstRow(run);
     const int32_t lastRow = runs.firstRow(run + 1) - 1;
@@ -141,8 +147,10 @@ DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras)
   return result;
 }
 
-// The cores this process may run on: its affinity mask where the system has one (a container
-// or taskset may allow fewer than the machine has, and each thread holds its own columns).
+}  // namespace
+
+namespace detail {
+
 int32_t usableCores() {
 #ifdef __linux__
   cpu_set_t allowed;
@@ -151,7 +159,7 @@ int32_t usableCores() {
   return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
 }
 
-}  // namespace
+}  // namespace detail
 
 Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params,
                          const Extras& extras, const ProgressCallback& progress,
@@ -162,11 +170,18 @@ Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params
   DisparityResult result = emptyResult(frames.width(), frames.height(), extras);
   if (frames.width() == 0 || frames.height() == 0) return result;
 
-  const int32_t cores = usableCores();
+  if (params.aggregation != Aggregation::Box) {
+    return detail::computeSgm(frames, params, extras, progress, stop, threads);
+  }
+  std::optional<CensusCodes> census;
+  if (params.cost == CostKind::Census) census = CensusCodes::of(frames, params.censusRadius);
+
+  const int32_t cores = detail::usableCores();
   const int32_t threadCount = std::clamp(threads > 0 ? threads : cores, 1, frames.height());
   constexpr int32_t kRunsPerThread = 4;
   Runs runs{frames.height(), std::min(frames.height(), threadCount * kRunsPerThread)};
   Job job(frames, params, extras, progress, stop, result);
+  job.census = census ? &*census : nullptr;
   std::vector<std::exception_ptr> failures(static_cast<size_t>(threadCount));
   std::vector<std::thread> workers;
   for (int32_t thread = 0; thread < threadCount; ++thread) {

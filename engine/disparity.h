@@ -20,15 +20,22 @@ namespace stereoprobe::engine {
 // (Y - 1) * width + (X - 1). That is also the order of the rows in a PFM file.
 //
 // The rule, for the left pixel (x, y) and the integer disparity d:
-// - C(x, y, d) is the comparison table's centre cell for the left aim (x, y), the right aim
-//   (x - d, y) and the radius r: over the (2r+1)^2 window, |dB| + |dG| + |dR|, or 768 for a
-//   window pixel whose left or right position lies outside the frame.
+// - C(x, y, d), the cost, over the (2r+1)^2 window around (x, y) and the one around (x - d, y):
+//   SAD (the default): the comparison table's centre cell for the left aim (x, y), the right
+//   aim (x - d, y) and the radius r: |dB| + |dG| + |dR| per window pixel, or 768 for a window
+//   pixel whose left or right position lies outside the frame.
+//   Census (see engine/census.h): the number of differing bits between the census codes of
+//   the left pixel (u, v) and the right pixel (u - d, v), per window pixel, or N (the bits of a
+//   code) for a window pixel whose left or right position lies outside the frame.
+// - Aggregation: none (box: the window sum above is all), or semi-global over 4 or 8 paths
+//   (see engine/sgm.h), which gives S(x, y, d); the rules below then read S instead of C.
 // - d* is the d with the smallest C, ties to the smallest d.
-// - Uniqueness P: no estimate when some d with |d - d*| > 1 has 100 C(d) < (100 + P) C(d*).
+// - Uniqueness P: no estimate when some d with |d - d*| > 1 has 100 C(d) <= (100 + P) C(d*):
+//   a rival as good as the winner is never unique, not even where every cost is 0.
 // - Left-right check T: the right winner of the right pixel x' is the d with the smallest
-//   C(x' + d, y, d), ties to the smallest d (x' + d may lie outside the frame: C is defined
-//   there). The estimate stays when x - d* is inside the frame and
-//   |d* - rightWinner(x - d*)| <= T.
+//   C(x' + d, y, d), ties to the smallest d (with the box, x' + d may lie outside the frame: C
+//   is defined there; with semi-global aggregation only the d that keep x' + d inside count).
+//   The estimate stays when x - d* is inside the frame and |d* - rightWinner(x - d*)| <= T.
 // - Subpixel: where dmin < d* < dmax and c- - 2 c0 + c+ > 0, the estimate is
 //   d* + (c- - c+) / (2 (c- - 2 c0 + c+)), in double, stored as float; elsewhere d*.
 // - In this order: winner, uniqueness, left-right check, subpixel.
@@ -38,6 +45,11 @@ inline constexpr int32_t kMaxDisparityCount = 1024;  // dmax - dmin + 1 at most 
 // An estimate that is missing (refused by a check, or never made). A PFM stores it as is.
 inline constexpr float kNoEstimate = std::numeric_limits<float>::infinity();
 
+enum class CostKind { Sad, Census };
+enum class Aggregation { Box, Sgm4, Sgm8 };
+
+inline constexpr int32_t kMaxPenalty = 10'000'000;  // P1, P2 at most this: S stays in int32
+
 struct MatchParams {
   int32_t radius = 4;         // window of (2r+1)^2 pixels, r in 0..10
   int32_t minDisparity = 0;   // dmin
@@ -45,7 +57,30 @@ struct MatchParams {
   std::optional<int32_t> uniquenessPercent = std::nullopt;  // P in 0..100; absent: no uniqueness test
   std::optional<int32_t> leftRightTolerance = std::nullopt;  // T >= 0 pixels; absent: no left-right check
   bool subpixel = false;
+  CostKind cost = CostKind::Sad;
+  int32_t censusRadius = 2;   // census codes over (2c+1)^2 neighbourhoods, c in 1..3; census only
+  Aggregation aggregation = Aggregation::Box;
+  std::optional<int32_t> p1 = std::nullopt;  // semi-global penalties, 0 <= P1 <= P2 <= kMaxPenalty;
+  std::optional<int32_t> p2 = std::nullopt;  // absent: defaultPenalties (read by SGM only)
 };
+
+struct Penalties {
+  int32_t p1 = 0;  // for a step of one disparity between neighbours along a path
+  int32_t p2 = 0;  // for any larger step
+};
+
+// The penalties an SGM run uses when none are given. They are scaled with the window's pixel
+// count A = (2r+1)^2, so that a penalty keeps its weight against a cost that grows with the
+// window: SAD P1 = 16 A, P2 = 128 A; census P1 = N A / 3, P2 = 8 N A / 3 (N the code's bits;
+// rounded down). Chosen on the scene generator's pairs (slanted ground, plain road, repeated
+// stripes, occlusions), where they sit on the plateau of the best bad-2 scores for radius 0..4.
+Penalties defaultPenalties(CostKind cost, int32_t radius, int32_t censusRadius);
+
+// The penalties of params: given ones, or the defaults for what is missing.
+Penalties penaltiesOf(const MatchParams& params);
+
+// The number of paths of an aggregation: 0 for the box, 4 or 8.
+int32_t pathCount(Aggregation aggregation);
 
 // What the window and the tools may ask for besides the map.
 struct Extras {

@@ -17,7 +17,7 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-// The three samples of one left pixel, in every lane.
+// The three samples (or code planes) of one left pixel, in every lane.
 template <class D16>
 struct LeftPixel {
   hn::Vec<D16> channel[3];
@@ -29,23 +29,36 @@ HWY_INLINE LeftPixel<D16> BroadcastLeft(D16 d16, const RowPair& row, int32_t ind
            hn::Set(d16, row.left[2][index])}};
 }
 
-// e(x', d) for the lanes from rightIndex on: |dB| + |dG| + |dR| (at most 768: int16).
-template <class D16>
+// e(x', d) for the lanes from rightIndex on. kPlanes 0: |dB| + |dG| + |dR| (at most 768);
+// 1..3: the differing bits of the census codes (at most 48). Either fits int16.
+template <int kPlanes, class D16>
 HWY_INLINE hn::Vec<D16> PixelCosts(D16 d16, const LeftPixel<D16>& left, const RowPair& row,
                                    int32_t rightIndex) {
-  auto sum = hn::Abs(hn::Sub(left.channel[0], hn::LoadU(d16, row.rightReversed[0] + rightIndex)));
-  sum = hn::Add(sum, hn::Abs(hn::Sub(left.channel[1], hn::LoadU(d16, row.rightReversed[1] + rightIndex))));
-  return hn::Add(sum, hn::Abs(hn::Sub(left.channel[2], hn::LoadU(d16, row.rightReversed[2] + rightIndex))));
+  if constexpr (kPlanes == 0) {
+    auto sum = hn::Abs(hn::Sub(left.channel[0], hn::LoadU(d16, row.rightReversed[0] + rightIndex)));
+    sum = hn::Add(sum, hn::Abs(hn::Sub(left.channel[1], hn::LoadU(d16, row.rightReversed[1] + rightIndex))));
+    return hn::Add(sum, hn::Abs(hn::Sub(left.channel[2], hn::LoadU(d16, row.rightReversed[2] + rightIndex))));
+  } else {
+    const hn::RebindToUnsigned<D16> du16;
+    auto bits = hn::Zero(du16);
+    for (int k = 0; k < kPlanes; ++k) {
+      const auto differ = hn::Xor(hn::BitCast(du16, left.channel[k]),
+                                  hn::BitCast(du16, hn::LoadU(d16, row.rightReversed[k] + rightIndex)));
+      bits = hn::Add(bits, hn::PopulationCount(differ));
+    }
+    return hn::BitCast(d16, bits);
+  }
 }
 
-// kEnter / kLeave: whether that row lies inside the frame; a row outside costs 768 a pixel.
-template <bool kEnter, bool kLeave>
+// kEnter / kLeave: whether that row lies inside the frame; a row outside costs
+// sums.outsidePixel a pixel.
+template <int kPlanes, bool kEnter, bool kLeave>
 void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparity,
                       int32_t count, const RowPair* enter, const RowPair* leave) {
   const hn::ScalableTag<int16_t> d16;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d16));
   const auto laneOffsets = hn::Iota(d16, 0);
-  const auto outside = hn::Set(d16, 768);
+  const auto outside = hn::Set(d16, sums.outsidePixel);
   for (int32_t x = 1; x <= width; ++x) {
     // Lanes whose right pixel x - d lies in 1..width: d in x - width .. x - 1.
     const int32_t firstLane = std::max(0, x - width - minDisparity);
@@ -61,8 +74,8 @@ void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparit
     if (kEnter) entering = BroadcastLeft(d16, *enter, x - 1);
     if (kLeave) leaving = BroadcastLeft(d16, *leave, x - 1);
     for (int32_t lane = firstLane - firstLane % n; lane <= lastLane; lane += n) {
-      const auto added = kEnter ? PixelCosts(d16, entering, *enter, rightBase + lane) : outside;
-      const auto taken = kLeave ? PixelCosts(d16, leaving, *leave, rightBase + lane) : outside;
+      const auto added = kEnter ? PixelCosts<kPlanes>(d16, entering, *enter, rightBase + lane) : outside;
+      const auto taken = kLeave ? PixelCosts<kPlanes>(d16, leaving, *leave, rightBase + lane) : outside;
       auto change = hn::Sub(added, taken);
       if (lane < firstLane || lane + n - 1 > lastLane) {  // a vector at an end of the lanes
         const auto lanesHere = hn::Add(laneOffsets, hn::Set(d16, static_cast<int16_t>(lane)));
@@ -74,14 +87,26 @@ void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparit
   }
 }
 
+template <int kPlanes>
+void UpdateColumnsOf(const ColumnSums& sums, int32_t width, int32_t minDisparity, int32_t count,
+                     const RowPair* enter, const RowPair* leave) {
+  if (enter != nullptr && leave != nullptr) {
+    UpdateColumnsFor<kPlanes, true, true>(sums, width, minDisparity, count, enter, leave);
+  } else if (enter != nullptr) {
+    UpdateColumnsFor<kPlanes, true, false>(sums, width, minDisparity, count, enter, leave);
+  } else if (leave != nullptr) {
+    UpdateColumnsFor<kPlanes, false, true>(sums, width, minDisparity, count, enter, leave);
+  }
+}
+
 void UpdateColumns(const ColumnSums& sums, int32_t width, int32_t minDisparity, int32_t count,
                    const RowPair* enter, const RowPair* leave) {
-  if (enter != nullptr && leave != nullptr) {
-    UpdateColumnsFor<true, true>(sums, width, minDisparity, count, enter, leave);
-  } else if (enter != nullptr) {
-    UpdateColumnsFor<true, false>(sums, width, minDisparity, count, enter, leave);
-  } else if (leave != nullptr) {
-    UpdateColumnsFor<false, true>(sums, width, minDisparity, count, enter, leave);
+  const RowPair* any = enter != nullptr ? enter : leave;
+  switch (any == nullptr ? 0 : any->censusPlanes) {
+    case 0: return UpdateColumnsOf<0>(sums, width, minDisparity, count, enter, leave);
+    case 1: return UpdateColumnsOf<1>(sums, width, minDisparity, count, enter, leave);
+    case 2: return UpdateColumnsOf<2>(sums, width, minDisparity, count, enter, leave);
+    default: return UpdateColumnsOf<3>(sums, width, minDisparity, count, enter, leave);
   }
 }
 
@@ -222,6 +247,107 @@ void SweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t cou
   }
 }
 
+// The running sum of SweepRow without its winners, every pixel's costs stored.
+template <typename T>
+void SweepCostsTo(const ColumnSums& sums, int32_t radius, int32_t width, T* costs) {
+  const hn::ScalableTag<int32_t> d32;
+  const hn::Rebind<int16_t, decltype(d32)> d16;
+  const hn::Rebind<T, decltype(d32)> dOut;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
+  const int32_t lanes = sums.lanes;  // at most 1024 (see kLaneBits)
+  const auto columnAt = [&](int32_t x) {
+    return sums.columns + int64_t{x - sums.firstColumn} * lanes;
+  };
+  HWY_ALIGN int32_t cost[1 << kLaneBits];
+  for (int32_t lane = 0; lane < lanes; lane += n) {
+    auto sum = hn::Zero(d32);
+    for (int32_t x = -radius; x <= radius; ++x) {
+      sum = hn::Add(sum, hn::PromoteTo(d32, hn::LoadU(d16, columnAt(x) + lane)));
+    }
+    hn::Store(sum, d32, cost + lane);
+  }
+  for (int32_t x = 1; x <= width; ++x) {
+    const int16_t* entering = columnAt(x + radius);
+    const int16_t* leaving = columnAt(x - radius - 1);
+    T* out = costs + int64_t{x - 1} * lanes;
+    for (int32_t lane = 0; lane < lanes; lane += n) {
+      const auto sum = hn::Add(hn::Load(d32, cost + lane),
+                               hn::Sub(hn::PromoteTo(d32, hn::LoadU(d16, entering + lane)),
+                                       hn::PromoteTo(d32, hn::LoadU(d16, leaving + lane))));
+      hn::Store(sum, d32, cost + lane);
+      if constexpr (sizeof(T) == 2) {
+        hn::StoreU(hn::DemoteTo(dOut, sum), dOut, out + lane);  // saturates
+      } else {
+        hn::StoreU(hn::BitCast(dOut, sum), dOut, out + lane);
+      }
+    }
+  }
+}
+
+// C(x, d) = e(x, d) straight from one row: the census cost at radius 0, without column sums.
+template <int kPlanes, typename T>
+void CensusCostsFor(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                    int32_t lanes, int16_t outsidePixel, T* costs) {
+  using Tag = hn::ScalableTag<int16_t>;
+  const Tag d16;
+  const hn::RebindToUnsigned<Tag> du16;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d16));
+  const auto laneOffsets = hn::Iota(d16, 0);
+  const auto outside = hn::Set(d16, outsidePixel);
+  HWY_ALIGN int16_t wide[HWY_LANES(int16_t)];
+  for (int32_t x = 1; x <= width; ++x) {
+    const int32_t firstLane = std::max(0, x - width - minDisparity);
+    const int32_t lastLane = std::min(count - 1, x - 1 - minDisparity);
+    const int32_t rightBase = width - x + minDisparity;
+    const auto beforeFirst = hn::Set(d16, static_cast<int16_t>(firstLane - 1));
+    const auto afterLast = hn::Set(d16, static_cast<int16_t>(lastLane + 1));
+    const LeftPixel<Tag> left = BroadcastLeft(d16, row, x - 1);
+    T* out = costs + int64_t{x - 1} * lanes;
+    for (int32_t lane = 0; lane < lanes; lane += n) {
+      auto cost = outside;
+      if (lane + n - 1 >= firstLane && lane <= lastLane) {
+        const auto lanesHere = hn::Add(laneOffsets, hn::Set(d16, static_cast<int16_t>(lane)));
+        cost = hn::IfThenElse(hn::And(hn::Gt(lanesHere, beforeFirst), hn::Lt(lanesHere, afterLast)),
+                              PixelCosts<kPlanes>(d16, left, row, rightBase + lane), outside);
+      }
+      if constexpr (sizeof(T) == 2) {
+        hn::StoreU(hn::BitCast(du16, cost), du16, out + lane);
+      } else {  // only with penalties too large for 16 bits: no need to be quick
+        hn::Store(cost, d16, wide);
+        std::copy_n(wide, n, out + lane);
+      }
+    }
+  }
+}
+
+template <typename T>
+void CensusCostsOf(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                   int32_t lanes, int16_t outsidePixel, T* costs) {
+  switch (row.censusPlanes) {
+    case 1: return CensusCostsFor<1>(row, width, minDisparity, count, lanes, outsidePixel, costs);
+    case 2: return CensusCostsFor<2>(row, width, minDisparity, count, lanes, outsidePixel, costs);
+    default: return CensusCostsFor<3>(row, width, minDisparity, count, lanes, outsidePixel, costs);
+  }
+}
+
+void CensusCosts16(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                   int32_t lanes, int16_t outsidePixel, uint16_t* costs) {
+  CensusCostsOf(row, width, minDisparity, count, lanes, outsidePixel, costs);
+}
+
+void CensusCosts32(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                   int32_t lanes, int16_t outsidePixel, uint32_t* costs) {
+  CensusCostsOf(row, width, minDisparity, count, lanes, outsidePixel, costs);
+}
+
+void SweepCosts16(const ColumnSums& sums, int32_t radius, int32_t width, uint16_t* costs) {
+  SweepCostsTo(sums, radius, width, costs);
+}
+
+void SweepCosts32(const ColumnSums& sums, int32_t radius, int32_t width, uint32_t* costs) {
+  SweepCostsTo(sums, radius, width, costs);
+}
+
 int32_t VectorLanes() {
   return static_cast<int32_t>(hn::Lanes(hn::ScalableTag<int16_t>()));
 }
@@ -236,6 +362,28 @@ namespace stereoprobe::engine::detail {
 HWY_EXPORT(UpdateColumns);
 HWY_EXPORT(SweepRow);
 HWY_EXPORT(VectorLanes);
+HWY_EXPORT(SweepCosts16);
+HWY_EXPORT(SweepCosts32);
+HWY_EXPORT(CensusCosts16);
+HWY_EXPORT(CensusCosts32);
+
+void censusCosts(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                 int32_t lanes, int16_t outsidePixel, uint16_t* costs) {
+  HWY_DYNAMIC_DISPATCH(CensusCosts16)(row, width, minDisparity, count, lanes, outsidePixel, costs);
+}
+
+void censusCosts(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                 int32_t lanes, int16_t outsidePixel, uint32_t* costs) {
+  HWY_DYNAMIC_DISPATCH(CensusCosts32)(row, width, minDisparity, count, lanes, outsidePixel, costs);
+}
+
+void sweepCosts(const ColumnSums& sums, int32_t radius, int32_t width, uint16_t* costs) {
+  HWY_DYNAMIC_DISPATCH(SweepCosts16)(sums, radius, width, costs);
+}
+
+void sweepCosts(const ColumnSums& sums, int32_t radius, int32_t width, uint32_t* costs) {
+  HWY_DYNAMIC_DISPATCH(SweepCosts32)(sums, radius, width, costs);
+}
 
 void updateColumns(const ColumnSums& sums, int32_t width, int32_t minDisparity, int32_t count,
                    const RowPair* enter, const RowPair* leave) {

@@ -24,15 +24,19 @@ struct ColumnSums {
   int16_t* columns;
   int32_t firstColumn;  // X of the first stored column (may be < 1: outside columns are constant)
   int32_t lanes;        // stored lanes per column, >= count, a multiple of vectorLanes()
+  int16_t outsidePixel = 768;  // e of a pixel outside the frame: 768 for SAD, N for census
 };
 
 // One frame row of both frames for the update: left samples per channel at index X - 1; right
 // samples per channel REVERSED, right pixel X at rightReversed[c][width - X], so that the lanes
 // of one column read consecutive samples. The reversed rows must be readable (any value) from
 // index minDisparity to width + minDisparity + lanes - 2.
+// For the census cost the three arrays hold the code planes instead (bit patterns as int16),
+// censusPlanes of them, and e is the number of differing bits (at most 48: int16).
 struct RowPair {
   const int16_t* left[3];
   const int16_t* rightReversed[3];
+  int32_t censusPlanes = 0;  // 0: samples, the SAD cost; 1..3: census code planes
 };
 
 // V(x', d) += e_enter(x', d) - e_leave(x', d) for every inside column x' in 1..width and every
@@ -66,6 +70,20 @@ inline constexpr int32_t kSliceTile = 16;
 // `cost` is scratch of `lanes` int32.
 void sweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t count,
               int32_t firstX, int32_t lastX, int32_t* cost, const SweepOutput& out);
+
+// C(X, d) = sum of V(x', d) for x' in X-r..X+r for every X in 1..width and every stored lane,
+// written to costs + (X - 1) * lanes as uint16 (saturated: pad lanes may exceed it; real ones
+// must not) or as uint32. For the semi-global aggregation, which needs every cost of a row.
+void sweepCosts(const ColumnSums& sums, int32_t radius, int32_t width, uint16_t* costs);
+void sweepCosts(const ColumnSums& sums, int32_t radius, int32_t width, uint32_t* costs);
+
+// The census cost at radius 0 for every X in 1..width and stored lane straight from one row
+// (a pixel's cost is its own e; outsidePixel where x - d lies outside), written as sweepCosts
+// writes it. Pad lanes hold outsidePixel or any e.
+void censusCosts(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                 int32_t lanes, int16_t outsidePixel, uint16_t* costs);
+void censusCosts(const RowPair& row, int32_t width, int32_t minDisparity, int32_t count,
+                 int32_t lanes, int16_t outsidePixel, uint32_t* costs);
 
 // Lanes of an int16 vector of the target chosen now: the stored lanes per column must be a
 // multiple of it.

@@ -8,7 +8,8 @@ namespace stereoprobe::engine::detail {
 RowSweeper::RowSweeper(const StereoSnapshot& frames, int32_t firstRow, int32_t frameHeight,
                        const Setup& setup)
     : m_frames(frames), m_firstRow(firstRow), m_frameHeight(frameHeight), m_setup(setup),
-      m_width(frames.width()) {
+      m_width(frames.width()),
+      m_outsidePixel(static_cast<int16_t>(setup.census != nullptr ? setup.census->bits() : 768)) {
   const int32_t vector = vectorLanes();
   m_lanes = (setup.count + vector - 1) / vector * vector;
   const int32_t maxDisparity = setup.minDisparity + setup.count - 1;
@@ -50,6 +51,21 @@ const RowPair* RowSweeper::rowPair(int32_t y, int which) {
   if (y < 1 || y > m_frameHeight) return nullptr;
   const int32_t stored = y - m_firstRow;
   RowPair& pair = m_rows[which];
+  const CensusCodes* census = m_setup.census;
+  if (census != nullptr) {
+    // Code planes travel as int16 bit patterns: the kernel only compares and counts bits.
+    pair.censusPlanes = census->planes();
+    for (int32_t k = 0; k < census->planes(); ++k) {
+      pair.left[k] = reinterpret_cast<const int16_t*>(
+          census->row(StereoSnapshot::Frame::Left, k, stored));
+      const auto* right = reinterpret_cast<const int16_t*>(
+          census->row(StereoSnapshot::Frame::Right, k, stored));
+      std::reverse_copy(right, right + m_width, reversedRow(which, k));
+    }
+    // The kernels broadcast three left values whatever the planes: unused ones read plane 0.
+    for (int32_t k = census->planes(); k < 3; ++k) pair.left[k] = pair.left[0];
+    return &pair;
+  }
   for (int32_t c = 0; c < 3; ++c) {
     pair.left[c] = m_frames.row(StereoSnapshot::Frame::Left, c, stored);
     const int16_t* right = m_frames.row(StereoSnapshot::Frame::Right, c, stored);
@@ -60,12 +76,12 @@ const RowPair* RowSweeper::rowPair(int32_t y, int which) {
 
 bool RowSweeper::startAt(int32_t y, const std::function<bool()>& stopped) {
   // Every row outside: each real lane sums 2r+1 pixels of 768. Pad lanes never win.
-  const auto outsideColumn = static_cast<int16_t>((2 * m_setup.radius + 1) * 768);
+  const auto outsideColumn = static_cast<int16_t>((2 * m_setup.radius + 1) * m_outsidePixel);
   for (auto column = m_columns.begin(); column != m_columns.end(); column += m_lanes) {
     std::fill_n(column, m_setup.count, outsideColumn);
     std::fill(column + m_setup.count, column + m_lanes, kPadColumn);
   }
-  const ColumnSums sums{m_columns.data(), m_firstColumn, m_lanes};
+  const ColumnSums sums = columnSums();
   for (int32_t row = y - m_setup.radius; row <= y + m_setup.radius; ++row) {
     if (stopped && stopped()) return false;
     updateColumns(sums, m_width, m_setup.minDisparity, m_setup.count, rowPair(row, 0), nullptr);
@@ -74,9 +90,13 @@ bool RowSweeper::startAt(int32_t y, const std::function<bool()>& stopped) {
 }
 
 void RowSweeper::stepTo(int32_t y) {
-  const ColumnSums sums{m_columns.data(), m_firstColumn, m_lanes};
-  updateColumns(sums, m_width, m_setup.minDisparity, m_setup.count, rowPair(y + m_setup.radius, 0),
-                rowPair(y - m_setup.radius - 1, 1));
+  updateColumns(columnSums(), m_width, m_setup.minDisparity, m_setup.count,
+                rowPair(y + m_setup.radius, 0), rowPair(y - m_setup.radius - 1, 1));
+}
+
+void RowSweeper::stepDownTo(int32_t y) {
+  updateColumns(columnSums(), m_width, m_setup.minDisparity, m_setup.count,
+                rowPair(y - m_setup.radius, 0), rowPair(y + m_setup.radius + 1, 1));
 }
 
 void RowSweeper::sweep() {
@@ -91,8 +111,7 @@ void RowSweeper::sweep() {
                         m_setup.rightWinners ? m_rightKey.data() : nullptr,
                         m_setup.slice ? m_slice.data() : nullptr,
                         m_setup.slice ? m_stage.data() : nullptr};
-  const ColumnSums sums{m_columns.data(), m_firstColumn, m_lanes};
-  sweepRow(sums, m_setup.radius, m_width, m_setup.count, m_firstX, m_lastX, m_cost.data(), out);
+  sweepRow(columnSums(), m_setup.radius, m_width, m_setup.count, m_firstX, m_lastX, m_cost.data(), out);
 }
 
 int32_t RowSweeper::rightWinner(int32_t xr) const {

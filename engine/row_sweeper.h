@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/census.h"
 #include "engine/kernel.h"
 #include "engine/snapshot.h"
 
@@ -24,6 +25,8 @@ class RowSweeper {
     bool rivals;            // best cost outside d* +- 1
     bool neighbours;        // C(d* -+ 1)
     bool slice;             // C of every pixel and lane into sliceCosts
+    const CensusCodes* census = nullptr;  // the census cost over these codes (the rows of
+                                          // `frames`); null: the SAD cost
   };
 
   // frames holds frame rows firstRow..firstRow + frames.height() - 1 (1-based) of a frame of
@@ -35,6 +38,22 @@ class RowSweeper {
   bool startAt(int32_t y, const std::function<bool()>& stopped = {});
   // From row y - 1 to row y (two row updates).
   void stepTo(int32_t y);
+  // From row y + 1 to row y (two row updates).
+  void stepDownTo(int32_t y);
+  // C(X, d) of the current row for every X in 1..width and stored lane, at
+  // costs + (X - 1) * lanes() (see sweepCosts).
+  template <typename T>
+  void sweepCosts(T* costs) const {
+    detail::sweepCosts(columnSums(), m_setup.radius, m_width, costs);
+  }
+  int32_t lanes() const { return m_lanes; }
+  // With the census cost at radius 0: C(X, d) of row y straight from its codes, as
+  // sweepCosts writes it, without moving the column sums.
+  template <typename T>
+  void censusCostsAt(int32_t y, T* costs) {
+    detail::censusCosts(*rowPair(y, 0), m_width, m_setup.minDisparity, m_setup.count, m_lanes,
+                        m_outsidePixel, costs);
+  }
   // The sweep of the current row; results below, per left pixel X at X - 1.
   void sweep();
 
@@ -51,6 +70,9 @@ class RowSweeper {
 
  private:
   const RowPair* rowPair(int32_t y, int which);
+  ColumnSums columnSums() const {
+    return {const_cast<int16_t*>(m_columns.data()), m_firstColumn, m_lanes, m_outsidePixel};
+  }
   int16_t* reversedRow(int which, int32_t channel) {
     return m_reversed[which].data() + m_channelSize * channel + m_pad;
   }
@@ -60,6 +82,7 @@ class RowSweeper {
   int32_t m_frameHeight;
   Setup m_setup;
   int32_t m_width;
+  int16_t m_outsidePixel;    // e outside the frame: 768, or the census code's bits
   int32_t m_lanes;           // stored lanes per column
   int32_t m_firstX;          // the sweep's left pixels
   int32_t m_lastX;

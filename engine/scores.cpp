@@ -83,6 +83,19 @@ Scores scoreMap(std::span<const float> map, const GroundTruth& truth, HolesMode 
   };
 }
 
+GroundTruth nonOccludedTruth(const GroundTruth& truth, const OcclusionMask& mask) {
+  requireSize(truth.disparity.size(), truth.width, truth.height, "nonOccludedTruth (ground truth)");
+  if (mask.width != truth.width || mask.height != truth.height ||
+      mask.value.size() != truth.disparity.size()) {
+    throw std::invalid_argument("nonOccludedTruth: the mask and the ground truth differ in size");
+  }
+  GroundTruth kept = truth;
+  for (size_t k = 0; k < kept.disparity.size(); ++k) {
+    if (mask.value[k] != kNonOccluded) kept.disparity[k] = std::numeric_limits<float>::quiet_NaN();
+  }
+  return kept;
+}
+
 std::vector<float> fillHoles(std::span<const float> map, int32_t width, int32_t height) {
   requireSize(map.size(), width, height, "fillHoles");
   std::vector<float> filled(map.begin(), map.end());

@@ -21,6 +21,16 @@ struct GroundTruth {
   std::vector<float> disparity;   // pixels of disparity; width * height values
 };
 
+// Which left pixels the right camera sees, in the engine's layout, as Middlebury's
+// mask0nocc.png gives it: kNonOccluded where it sees the point, 128 where the point is hidden
+// from it (occluded), 0 where the truth is unknown. Other values count as not non-occluded.
+struct OcclusionMask {
+  int32_t width = 0;            // pixels
+  int32_t height = 0;           // pixels
+  std::vector<uint8_t> value;   // width * height values
+};
+inline constexpr uint8_t kNonOccluded = 255;
+
 // Every percentage is of the pixels the scores look at (see HolesMode), in 0..100. A score over
 // no pixels at all is NaN: there is nothing it could honestly say.
 struct Scores {
@@ -39,6 +49,11 @@ struct Scores {
 // is strict: an error of exactly 1 is not bad_1. Errors are taken in double from the floats.
 // Throws std::invalid_argument when the map does not hold width * height values of the truth.
 Scores scoreMap(std::span<const float> map, const GroundTruth& truth, HolesMode holes);
+
+// The truth kept where the mask is kNonOccluded and unknown everywhere else: scoreMap against it
+// gives the scores over the non-occluded known pixels. Throws std::invalid_argument when the
+// mask and the truth differ in size.
+GroundTruth nonOccludedTruth(const GroundTruth& truth, const OcclusionMask& mask);
 
 // Each run of missing estimates within a row takes the smaller of the two estimates on either
 // side of it (the farther surface: a hole is usually an occlusion, seen behind the nearer one);

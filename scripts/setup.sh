@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev    # tests and benchmarks
   clang libclang-rt-14-dev                    # the fuzzer (libFuzzer) and the sanitizer build
   xvfb xauth                                  # a display for the screenshot on a headless machine
+  libopencv-dev                               # benchmark comparison only (OpenCV's matchers)
 )
 
 sudo_if_needed=()

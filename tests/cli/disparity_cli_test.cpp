@@ -196,6 +196,76 @@ TEST(DisparityTool, CostCurvePrintsTheEnginesCurveAndNothingElse) {
   EXPECT_EQ("", result.err);
 }
 
+// The map and scores of each method as the engine makes them in this process, and the method
+// as the JSON names it, defaults filled in.
+TEST(DisparityTool, JsonNamesTheMethodAndScoresItsMap) {
+  ScenePair pair;
+  const engine::GroundTruth truth = truthOf(pair);
+  struct Case {
+    std::vector<std::string> arguments;
+    engine::MatchParams params;
+    std::string method;  // the JSON's method fields
+  } const kCases[] = {
+      {{}, {.maxDisparity = 20},
+       "\"cost\": \"sad\", \"aggregation\": \"box\", \"p1\": 1296, \"p2\": 10368"},
+      {{"--cost", "census"}, {.maxDisparity = 20, .cost = engine::CostKind::Census},
+       "\"cost\": \"census\", \"census_radius\": 2, \"aggregation\": \"box\", \"p1\": 648, "
+       "\"p2\": 5184"},
+      {{"--cost", "census", "--census-radius", "3", "--radius", "0", "--aggregation", "sgm8"},
+       {.radius = 0, .maxDisparity = 20, .cost = engine::CostKind::Census, .censusRadius = 3,
+        .aggregation = engine::Aggregation::Sgm8},
+       "\"cost\": \"census\", \"census_radius\": 3, \"aggregation\": \"sgm8\", \"p1\": 16, "
+       "\"p2\": 128"},
+      {{"--radius", "1", "--aggregation", "sgm4", "--p1", "0", "--p2", "0", "--uniqueness", "5"},
+       {.radius = 1, .maxDisparity = 20, .uniquenessPercent = 5,
+        .aggregation = engine::Aggregation::Sgm4, .p1 = 0, .p2 = 0},
+       "\"cost\": \"sad\", \"aggregation\": \"sgm4\", \"p1\": 0, \"p2\": 0"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.method);
+    std::vector<std::string> arguments = {pair.left, pair.right, "--max-disparity", "20", "--gt",
+                                          pair.truth, "--json"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+
+    const ProcessResult result = runTool(arguments);
+
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    const engine::Scores s = engine::scoreMap(engineMap(pair, c.params), truth, engine::HolesMode::Bad);
+    EXPECT_NE(std::string::npos, result.out.find(c.method + ", \"bad_0.5\": ")) << result.out;
+    EXPECT_EQ(s.bad2, jsonNumber(result.out, "bad_2"));
+    EXPECT_EQ(s.avgerr, jsonNumber(result.out, "avgerr"));
+    EXPECT_EQ(s.density, jsonNumber(result.out, "density"));
+  }
+}
+
+TEST(DisparityTool, CostCurveWithAggregationPrintsBothCurves) {
+  ScenePair pair;
+  PairPtr frames = allocateZeroedPair();
+  initialisePair(*frames);
+  io::loadFrameFile(pair.left, *frames, Side::Left);
+  io::loadFrameFile(pair.right, *frames, Side::Right);
+  const engine::MatchParams params{.radius = 1, .minDisparity = -2, .maxDisparity = 5,
+                                   .cost = engine::CostKind::Census,
+                                   .aggregation = engine::Aggregation::Sgm8, .p1 = 3, .p2 = 40};
+  const engine::PixelCurves curves = engine::pixelCurves(
+      engine::sampleViewOf(*frames, Side::Left), engine::sampleViewOf(*frames, Side::Right), 40, 30, params);
+
+  const ProcessResult result = runTool({pair.left, pair.right, "--cost-curve", "40", "30",
+                                        "--radius", "1", "--min-disparity", "-2",
+                                        "--max-disparity", "5", "--cost", "census",
+                                        "--aggregation", "sgm8", "--p1", "3", "--p2", "40"});
+
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  ASSERT_EQ(8u, curves.aggregated.size());
+  std::string expected;
+  for (int32_t k = 0; k < 8; ++k) {
+    expected += std::to_string(k - 2) + "\t" + std::to_string(curves.cost[k]) + "\t" +
+                std::to_string(curves.aggregated[k]) + "\n";
+  }
+  EXPECT_EQ(expected, result.out);
+  EXPECT_EQ("", result.err);
+}
+
 TEST(DisparityTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
   ScenePair pair;
   TempDir other;
@@ -231,6 +301,20 @@ TEST(DisparityTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
        "--cost-curve computes nothing else: drop --out"},
       {{pair.left, pair.right, "--cost-curve", "3"}, 2, "--cost-curve needs two values"},
       {{pair.left, pair.right, "--frobnicate"}, 2, "unknown option --frobnicate"},
+      {{pair.left, pair.right, "--cost", "ncc"}, 2, "--cost is sad or census, not \"ncc\""},
+      {{pair.left, pair.right, "--aggregation", "sgm16"}, 2,
+       "--aggregation is box, sgm4 or sgm8, not \"sgm16\""},
+      {{pair.left, pair.right, "--cost", "census", "--census-radius", "4"}, 2,
+       "census radius 4 is outside 1..3"},
+      {{pair.left, pair.right, "--cost", "census", "--census-radius", "0"}, 2,
+       "census radius 0 is outside 1..3"},
+      {{pair.left, pair.right, "--census-radius", "2"}, 2, "--census-radius needs --cost census"},
+      {{pair.left, pair.right, "--p1", "3"}, 2, "--p1 needs --aggregation sgm4 or sgm8"},
+      {{pair.left, pair.right, "--aggregation", "box", "--p2", "30"}, 2,
+       "--p2 needs --aggregation sgm4 or sgm8"},
+      {{pair.left, pair.right, "--aggregation", "sgm8", "--p1", "-1"}, 2, "P1 -1 is negative"},
+      {{pair.left, pair.right, "--aggregation", "sgm4", "--p1", "9", "--p2", "8"}, 2,
+       "P2 8 is below P1 9"},
       {{pair.left}, 2, "expected two frames, LEFT and RIGHT"},
       // A later output that cannot be written takes the earlier ones with it.
       {{pair.left, pair.right, "--png16", pair.dir.path("missing/m.png")}, 1,
@@ -264,6 +348,8 @@ TEST(DisparityTool, AnswersHelpAndVersion) {
   EXPECT_EQ(0, help.exitCode);
   EXPECT_EQ(0u, help.out.find("usage: stereoprobe-disparity LEFT RIGHT"));
   EXPECT_NE(std::string::npos, help.out.find("--cost-curve X Y"));
+  EXPECT_NE(std::string::npos, help.out.find("SAD P1 = 16 A,\n"));
+  EXPECT_NE(std::string::npos, help.out.find("census P1 = N A / 3, P2 = 8 N A / 3"));
   EXPECT_EQ(0, version.exitCode);
   EXPECT_EQ("stereoprobe-disparity " STEREOPROBE_VERSION "\n", version.out);
 }

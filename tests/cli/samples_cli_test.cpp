@@ -14,6 +14,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/samples/random_dot.h"
 #include "tools/samples/scene.h"
+#include "tools/samples/scene_folder.h"
 
 namespace stereoprobe {
 namespace {
@@ -68,6 +69,25 @@ TEST(SamplesTool, DefaultIsStillTheRandomDotPair) {
   EXPECT_EQ(samples::encodeBmp(pair.right), readAll(dir.path("r.bmp")));
 }
 
+TEST(SamplesTool, SceneFolderHoldsTheFilesTheGeneratorWrites) {
+  TempDir dir;
+  const std::vector<std::string> names = {"calib.txt", "disp0GT.pfm", "im0.png", "im1.png", "mask0nocc.png"};
+  samples::writeSceneFolder(dir.path("expected"),
+                            {.width = 48, .height = 32, .seed = 5, .maxDisparity = 9, .verticalShift = 2});
+
+  const ProcessResult result = runSamples({"--scene-folder", dir.path("made/scene"), "--width", "48",
+                                           "--height", "32", "--seed", "5", "--max-disparity", "9",
+                                           "--vertical-shift", "2"});
+
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(readAll(dir.path("expected/" + name)), readAll(dir.path("made/scene/" + name)));
+  }
+  EXPECT_EQ(names.size(), size_t(std::distance(std::filesystem::directory_iterator(dir.path("made/scene")),
+                                               std::filesystem::directory_iterator())));
+}
+
 TEST(SamplesTool, RefusesSceneOptionsOutsideTheirLimitsAndWritesNothing) {
   TempDir dir;
   const std::vector<std::string> kRefused[] = {
@@ -76,6 +96,8 @@ TEST(SamplesTool, RefusesSceneOptionsOutsideTheirLimitsAndWritesNothing) {
       {"--scene", "--width", "7"},
       {"--scene", "--noise", "65"},
       {"--scene", "--ground-truth"},
+      {"--scene", "--height", "32", "--vertical-shift", "-32"},
+      {"--scene-folder", dir.path("folder")},  // a folder, not LEFT and RIGHT
   };
   for (const std::vector<std::string>& options : kRefused) {
     SCOPED_TRACE(options.back());
@@ -88,6 +110,10 @@ TEST(SamplesTool, RefusesSceneOptionsOutsideTheirLimitsAndWritesNothing) {
     EXPECT_NE(std::string::npos, result.err.find("--scene"));  // the usage names the scene
     EXPECT_TRUE(std::filesystem::is_empty(dir.path("")));
   }
+  const ProcessResult withGroundTruth =
+      runSamples({"--scene-folder", dir.path("folder"), "--ground-truth", dir.path("gt.pfm")});
+  EXPECT_EQ(2, withGroundTruth.exitCode);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path("")));
 }
 
 }  // namespace

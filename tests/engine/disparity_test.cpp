@@ -8,6 +8,7 @@
 #include "engine/snapshot.h"
 #include "tests/engine/engine_fixtures.h"
 #include "tests/engine/literal_rule.h"
+#include "tests/engine/map_checks.h"
 
 namespace stereoprobe::testing {
 namespace {
@@ -18,32 +19,6 @@ using engine::Extras;
 using engine::MatchParams;
 
 constexpr Extras kAllExtras{true, true, true};
-
-engine::StereoSnapshot snapshotOf(const TStereoPair& pair) {
-  return engine::StereoSnapshot::take(engine::sampleViewOf(pair, Side::Left),
-                                      engine::sampleViewOf(pair, Side::Right));
-}
-
-engine::DisparityResult computed(const TStereoPair& pair, const MatchParams& params,
-                                 const Extras& extras, int32_t threads) {
-  const engine::Outcome outcome =
-      engine::computeDisparity(snapshotOf(pair), params, extras, {}, nullptr, threads);
-  if (const auto* error = std::get_if<EngineError>(&outcome)) {
-    ADD_FAILURE() << "engine refused: " << error->reason;
-    return {};
-  }
-  return std::get<engine::DisparityResult>(outcome);
-}
-
-void expectSameResult(const engine::DisparityResult& expected,
-                      const engine::DisparityResult& actual) {
-  ASSERT_EQ(expected.width, actual.width);
-  ASSERT_EQ(expected.height, actual.height);
-  expectSameFloats(expected.disparity, actual.disparity, expected.width);
-  EXPECT_EQ(expected.winnerCost, actual.winnerCost);
-  expectSameFloats(expected.peakRatio, actual.peakRatio, expected.width);
-  EXPECT_EQ(expected.rightWinner, actual.rightWinner);
-}
 
 // The engine on every compiled target, with one thread and with more threads than usual,
 // against the literal rule.

@@ -88,7 +88,7 @@ inline engine::DisparityResult literalMap(const TStereoPair& pair,
       if (params.uniquenessPercent) {
         for (int32_t d = dmin; d <= dmax; ++d) {
           if (std::abs(d - winner) > 1 &&
-              100 * cost(d) < (100 + *params.uniquenessPercent) * cost(winner)) {
+              100 * cost(d) <= (100 + *params.uniquenessPercent) * cost(winner)) {
             keep = false;
           }
         }

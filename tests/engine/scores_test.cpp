@@ -109,5 +109,27 @@ TEST(ScoreMap, RefusesAMapOfAnotherSize) {
   EXPECT_THROW(fillHoles(shortMap, 2, 2), std::invalid_argument);
 }
 
+TEST(NonOccludedTruth, KeepsOnlyPixelsMarkedNonOccludedSoScoresLookAtThoseAlone) {
+  // 4 x 1: the map is right at pixels 0 and 3, 5 off at pixel 1, missing at pixel 2.
+  const GroundTruth truth{4, 1, {10, 20, 30, kUnknown}};
+  const OcclusionMask mask{4, 1, {255, 128, 255, 255}};
+  const std::vector<float> map = {10, 25, kHole, 40};
+
+  const GroundTruth kept = nonOccludedTruth(truth, mask);
+  const Scores all = scoreMap(map, truth, HolesMode::Bad);
+  const Scores nonOccluded = scoreMap(map, kept, HolesMode::Bad);
+
+  EXPECT_EQ(10, kept.disparity[0]);
+  EXPECT_TRUE(std::isnan(kept.disparity[1]));  // occluded
+  EXPECT_EQ(30, kept.disparity[2]);
+  EXPECT_TRUE(std::isnan(kept.disparity[3]));  // unknown stays unknown
+  EXPECT_EQ(3, all.knownPixels);
+  EXPECT_EQ(200.0 / 3.0, all.bad2);  // pixel 1 off, pixel 2 a hole
+  EXPECT_EQ(2, nonOccluded.knownPixels);
+  EXPECT_EQ(50, nonOccluded.bad2);  // the hole alone
+  EXPECT_EQ(0, nonOccluded.avgerr);
+  EXPECT_THROW(nonOccludedTruth(truth, OcclusionMask{2, 2, {255, 255, 255, 255}}), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace stereoprobe::engine

@@ -118,6 +118,52 @@ TEST(StereoScene, SameLayoutSamePixelsAndAnotherSeedOthers) {
   EXPECT_GT(differing, 40 * 30 / 2);
 }
 
+// A pair that is not quite rectified: the right frame is the unshifted one moved up (or down)
+// by the shift, noise and all, and rendered anew in the rows that come into view; the left
+// frame and the disparities do not change.
+TEST(StereoScene, VerticalShiftMovesTheRightFrameAloneByWholeRows) {
+  const SceneLayout plain{.width = 64, .height = 48, .seed = 2, .maxDisparity = 12};
+  const StereoScene unshifted = stereoScene(plain);
+  for (const int32_t shift : {2, -3}) {
+    SCOPED_TRACE(shift);
+    SceneLayout layout = plain;
+    layout.verticalShift = shift;
+
+    const StereoScene shifted = stereoScene(layout);
+
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 48; ++y) {
+      for (int32_t x = 0; x < 64; ++x) {
+        ASSERT_EQ(unshifted.left.at(x, y), shifted.left.at(x, y));
+        differing += !(unshifted.right.at(x, y) == shifted.right.at(x, y));
+        if (y - shift >= 0 && y - shift < 48) {
+          ASSERT_EQ(unshifted.right.at(x, y - shift), shifted.right.at(x, y)) << x << ", " << y;
+        }
+      }
+    }
+    EXPECT_GT(differing, 64 * 48 / 2);
+    EXPECT_EQ(unshifted.disparity, shifted.disparity);
+  }
+}
+
+// The disparity of every pixel is the truth's wherever the truth is known, and lies in the
+// scene's range everywhere else too.
+TEST(StereoScene, EveryPixelsDisparityIsTheTruthWhereTheTruthIsKnown) {
+  const StereoScene scene = stereoScene({.width = 96, .height = 64, .seed = 4, .maxDisparity = 16});
+
+  int32_t unknown = 0;
+  for (size_t k = 0; k < scene.disparity.size(); ++k) {
+    const float d = scene.disparity[k];
+    ASSERT_TRUE(d > 0 && d <= 16) << k << ": " << d;
+    if (std::isfinite(scene.groundTruth[k])) {
+      ASSERT_EQ(scene.groundTruth[k], d) << k;
+    } else {
+      ++unknown;
+    }
+  }
+  EXPECT_GT(unknown, 0);
+}
+
 TEST(StereoScene, RefusesLayoutsOutsideItsLimits) {
   const SceneLayout kRefused[] = {
       {.width = 7, .height = 8},
@@ -125,6 +171,8 @@ TEST(StereoScene, RefusesLayoutsOutsideItsLimits) {
       {.width = 64, .height = 48, .maxDisparity = 33},
       {.width = 64, .height = 48, .maxDisparity = -1},
       {.width = 64, .height = 48, .noise = 65},
+      {.width = 64, .height = 48, .verticalShift = 48},
+      {.width = 64, .height = 48, .verticalShift = -48},
   };
   for (const SceneLayout& layout : kRefused) {
     SCOPED_TRACE(std::to_string(layout.width) + " x " + std::to_string(layout.height));

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -12,15 +11,20 @@
 
 #include "core/stereo_pair.h"
 #include "engine/cost_curve.h"
+#include "engine/depth.h"
 #include "engine/disparity.h"
 #include "engine/pair_view.h"
+#include "engine/rectification.h"
 #include "engine/scores.h"
 #include "engine/snapshot.h"
+#include "io/calibration.h"
 #include "io/frame_decoder.h"
-#include "io/ground_truth.h"
 #include "io/map_files.h"
+#include "io/ply_file.h"
+#include "io/scene_folder.h"
 #include "tools/disparity/options.h"
 #include "tools/disparity/report.h"
+#include "tools/disparity/run_input.h"
 
 namespace {
 
@@ -33,22 +37,6 @@ constexpr int kMisuse = 2;
 int failure(const std::string& reason) {
   std::fprintf(stderr, "stereoprobe-disparity: %s\n", reason.c_str());
   return kFailure;
-}
-
-// Both frames as the window's load buttons load them: LEFT, then RIGHT. The frames must agree
-// in size: a map over frames of two sizes would compare what is not there. "" when loaded.
-std::string loadFrames(const tools::Options& o, TStereoPair& pair) {
-  initialisePair(pair);
-  const FrameVerdict left = io::loadFrameFile(o.left, pair, Side::Left);
-  if (!left.accepted()) return left.reason;
-  const FrameVerdict right = io::loadFrameFile(o.right, pair, Side::Right);
-  if (!right.accepted()) return right.reason;
-  if (left.width != right.width || left.height != right.height) {
-    return o.left + " is " + std::to_string(left.width) + " x " + std::to_string(left.height) +
-           " but " + o.right + " is " + std::to_string(right.width) + " x " +
-           std::to_string(right.height) + ": the frames must be of one size";
-  }
-  return "";
 }
 
 // Whole percents on one line of a terminal; nothing when stderr is a file or a pipe, so that
@@ -65,9 +53,11 @@ engine::ProgressCallback terminalProgress() {
 }
 
 // Every output encoded and staged before the first one is renamed into place.
-std::string writeOutputs(const tools::Options& o, const engine::DisparityResult& result,
-                         const std::optional<engine::GroundTruth>& truth) {
+std::string writeOutputs(const tools::Options& o, const engine::MatchParams& params,
+                         const engine::DisparityResult& result, const tools::RunInput& input) {
   const auto& map = result.disparity;
+  const std::optional<engine::GroundTruth>& truth = input.truth;
+  const engine::Camera camera = input.calibration ? input.calibration->camera : engine::Camera{};
   const int32_t w = result.width;
   const int32_t h = result.height;
   io::FileBatch batch;
@@ -78,10 +68,15 @@ std::string writeOutputs(const tools::Options& o, const engine::DisparityResult&
       stage(o.outPfm, [&] { return io::encodePfm(map, w, h); }),
       stage(o.outPng16, [&] { return io::encodePng(io::kittiImage(map, w, h)); }),
       stage(o.outColour, [&] {
-        return io::encodePng(io::disparityColourImage(map, w, h, o.params.minDisparity,
-                                                      o.params.maxDisparity));
+        return io::encodePng(io::disparityColourImage(map, w, h, params.minDisparity,
+                                                      params.maxDisparity));
       }),
       stage(o.outError, [&] { return io::encodePng(io::errorImage(map, *truth)); }),
+      stage(o.outDepth, [&] { return io::encodePfm(engine::depthMap(map, w, h, camera), w, h); }),
+      stage(o.outPly, [&] {
+        return io::encodePly(engine::pointCloud(map, w, h, camera, input.leftRgb),
+                             o.plyAscii ? io::PlyForm::Ascii : io::PlyForm::BinaryLittleEndian);
+      }),
   };
   for (const io::WriteVerdict& verdict : verdicts) {
     if (!verdict.written()) return verdict.reason;
@@ -91,56 +86,92 @@ std::string writeOutputs(const tools::Options& o, const engine::DisparityResult&
 
 int printCostCurve(const tools::Options& o, const engine::SampleView& left,
                    const engine::SampleView& right) {
-  const std::vector<int32_t> curve = engine::costCurve(left, right, o.curveX, o.curveY,
-                                                       o.params.radius, o.params.minDisparity,
-                                                       o.params.maxDisparity);
-  const std::string text = tools::costCurveText(curve, o.params.minDisparity);
+  const engine::PixelCurves curves = engine::pixelCurves(left, right, o.curveX, o.curveY, o.params);
+  const std::string text =
+      tools::costCurveText(curves.cost, curves.aggregated, o.params.minDisparity);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? kDone : kFailure;
 }
 
-// The map, its files and its report, from frames and truth that are already loaded.
-int computeAndReport(const tools::Options& o, const engine::StereoSnapshot& frames,
-                     const std::optional<engine::GroundTruth>& truth) {
-  const engine::ProgressCallback progress = terminalProgress();
-  const auto start = std::chrono::steady_clock::now();
-  engine::Outcome outcome = engine::computeDisparity(frames, o.params, {}, progress, nullptr);
-  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-  if (progress) std::fputs("\r                         \r", stderr);
-  if (const auto* error = std::get_if<engine::EngineError>(&outcome)) return failure(error->reason);
-  const auto& result = std::get<engine::DisparityResult>(outcome);
+// The rectification figures, and the calibration's own beside them.
+std::optional<std::string> addRectification(const tools::Options& o, const engine::MatchParams& params,
+                                            const tools::RunInput& input, tools::ReportExtras& extras) {
+  if (!o.checkRectification) return std::nullopt;
+  const engine::RectificationParams check{params.radius, params.minDisparity, params.maxDisparity,
+                                          o.maxVerticalOffset};
+  engine::RectificationOutcome outcome = engine::checkRectification(input.frames, check, {}, nullptr);
+  if (const auto* error = std::get_if<engine::EngineError>(&outcome)) return error->reason;
+  extras.rectification = std::move(std::get<engine::RectificationReport>(outcome));
+  if (input.calibration) {
+    extras.calibrationDyavg = input.calibration->dyavg;
+    extras.calibrationDymax = input.calibration->dymax;
+  }
+  return std::nullopt;
+}
 
-  if (std::string problem = writeOutputs(o, result, truth); !problem.empty()) return failure(problem);
-  std::optional<engine::Scores> scores;
-  if (truth) scores = engine::scoreMap(result.disparity, *truth, o.holes);
-  const tools::RunFacts facts{result.width, result.height, o.params,
-                              tools::validPercent(result.disparity), elapsed.count()};
+// The map, its files and its report, from what is already loaded.
+int computeAndReport(const tools::Options& o, const tools::RunInput& input) {
+  const engine::MatchParams params = tools::paramsFor(o.params, o.maxDisparityGiven, input.calibration);
+  if (!o.outPng16.empty() && params.maxDisparity > 255) {
+    return failure("--png16 holds disparities 0..255 only; the calibration's range is 0.." +
+                   std::to_string(params.maxDisparity));
+  }
+  if (!o.outError.empty() && !input.truth) return failure("--error-image needs a ground truth; " + o.scene + " has none");
+  const engine::ProgressCallback progress = terminalProgress();
+  auto run = tools::runMap(input, params, o.holes, progress);
+  if (progress) std::fputs("\r                         \r", stderr);
+  if (const auto* problem = std::get_if<std::string>(&run)) return failure(*problem);
+  const tools::RunResult& result = std::get<tools::RunResult>(run);
+
+  tools::ReportExtras extras;
+  extras.nonOccluded = result.nonOccluded;
+  if (auto problem = addRectification(o, params, input, extras)) return failure(*problem);
+  if (std::string problem = writeOutputs(o, params, result.map, input); !problem.empty()) return failure(problem);
+  const tools::RunFacts facts{result.map.width, result.map.height, params,
+                              tools::validPercent(result.map.disparity), result.milliseconds};
   if (!o.json) {
-    std::fputs(tools::summaryText(facts, scores, o.holes).c_str(), stderr);
+    std::fputs(tools::summaryText(facts, result.scores, o.holes, extras).c_str(), stderr);
     return kDone;
   }
-  const std::string json = tools::jsonReport(facts, scores);
+  const std::string json = tools::jsonReport(facts, result.scores, extras);
   std::fwrite(json.data(), 1, json.size(), stdout);
   return std::fflush(stdout) == 0 ? kDone : kFailure;
 }
 
-int run(const tools::Options& o) {
-  PairPtr pair = allocateZeroedPair();
-  if (std::string problem = loadFrames(o, *pair); !problem.empty()) return failure(problem);
-  const engine::SampleView left = engine::sampleViewOf(*pair, Side::Left);
-  const engine::SampleView right = engine::sampleViewOf(*pair, Side::Right);
-  if (o.costCurve) return printCostCurve(o, left, right);
-
-  std::optional<engine::GroundTruth> truth;
-  if (!o.truthPath.empty()) {
-    io::TruthLoad load = io::loadGroundTruthFile(
-        o.truthPath, {o.truthScale, io::TruthSize{left.width, left.height}});
-    if (!load.loaded()) return failure(load.reason);
-    truth = std::move(load.truth);
+// The files a run reads: LEFT RIGHT with --gt and --calib, or a scene folder's.
+std::variant<tools::Sources, std::string> sourcesOf(const tools::Options& o) {
+  tools::Sources sources;
+  if (!o.scene.empty()) {
+    io::SceneOpen scene = io::openSceneFolder(o.scene);
+    if (!scene.opened()) return scene.reason;
+    sources = tools::sceneSources(*scene.scene);
+  } else {
+    sources.left = o.left;
+    sources.right = o.right;
+    sources.truthPath = o.truthPath;
+    sources.truthScale = o.truthScale;
+    if (!o.calibrationPath.empty()) {
+      io::CalibrationLoad calibration = io::loadCalibrationFile(o.calibrationPath);
+      if (!calibration.loaded()) return calibration.reason;
+      sources.calibration = std::move(calibration.calibration);
+      sources.calibrationName = o.calibrationPath;
+    }
   }
-  const engine::StereoSnapshot frames = engine::StereoSnapshot::take(left, right);
-  pair.reset();  // the snapshot holds all the engine reads
-  return computeAndReport(o, frames, truth);
+  sources.wantColours = !o.outPly.empty();
+  return sources;
+}
+
+int run(const tools::Options& o) {
+  if (o.costCurve) {
+    PairPtr pair = allocateZeroedPair();
+    if (std::string problem = tools::loadFramePair(o.left, o.right, *pair); !problem.empty()) return failure(problem);
+    return printCostCurve(o, engine::sampleViewOf(*pair, Side::Left), engine::sampleViewOf(*pair, Side::Right));
+  }
+  auto sources = sourcesOf(o);
+  if (const auto* problem = std::get_if<std::string>(&sources)) return failure(*problem);
+  auto input = tools::loadRunInput(std::get<tools::Sources>(sources));
+  if (const auto* problem = std::get_if<std::string>(&input)) return failure(*problem);
+  return computeAndReport(o, std::get<tools::RunInput>(input));
 }
 
 }  // namespace
@@ -151,7 +182,7 @@ int main(int argc, char** argv) {
   switch (parsed.request) {
     case tools::Request::Help:
       std::fputs(tools::kUsage, stdout);
-      std::fputs(tools::kHelp, stdout);
+      std::fputs(tools::kHelp.c_str(), stdout);
       return kDone;
     case tools::Request::Version:
       std::fputs("stereoprobe-disparity " STEREOPROBE_VERSION "\n", stdout);

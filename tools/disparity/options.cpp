@@ -6,18 +6,21 @@
 #include <map>
 #include <set>
 
-#include "core/decimal.h"
+#include "tools/disparity/method_options.h"
 
 namespace stereoprobe::tools {
 
 const char* const kUsage =
     "usage: stereoprobe-disparity LEFT RIGHT [--radius R] [--min-disparity A] [--max-disparity B]\n"
-    "           [--uniqueness P] [--lr-check T] [--subpixel]\n"
+    "           [--cost sad|census] [--census-radius C] [--aggregation box|sgm4|sgm8]\n"
+    "           [--p1 N] [--p2 N] [--uniqueness P] [--lr-check T] [--subpixel]\n"
     "           [--out MAP.pfm] [--png16 MAP.png] [--color MAP.png] [--error-image ERR.png]\n"
     "           [--gt FILE [--gt-scale S]] [--holes bad|exclude|fill] [--json]\n"
-    "           [--cost-curve X Y]\n";
+    "           [--calib FILE] [--depth-out Z.pfm] [--ply CLOUD.ply [--ply-ascii]]\n"
+    "           [--check-rectification [--max-dy K]] [--cost-curve X Y]\n"
+    "       stereoprobe-disparity --scene DIR [the options above but --gt, --gt-scale, --calib]\n";
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "\n"
     "Computes the disparity map of a stereo pair with the comparison table's rule at every\n"
     "pixel: the cost of the left pixel (X, Y) at disparity d is the table's centre cell for the\n"
@@ -25,14 +28,14 @@ const char* const kHelp =
     "the smallest d). LEFT is loaded first, then RIGHT, as the window's load buttons do; both\n"
     "must be of one size (BMP, PNG, JPEG, ... of at most 2048 x 1536).\n"
     "\n"
-    "  --radius R          window of (2R+1) x (2R+1) pixels, 0..10 (default 4)\n"
-    "  --min-disparity A   smallest d, -2047..2047 (default 0)\n"
-    "  --max-disparity B   largest d (default 63); at most 1024 disparities\n"
-    "  --uniqueness P      no estimate when a d farther than 1 from the winner costs less than\n"
-    "                      (100 + P) % of the winner's cost; P in 0..100\n"
-    "  --lr-check T        no estimate when the right frame's own winner there differs by more\n"
-    "                      than T pixels\n"
-    "  --subpixel          a parabola through the winner and its neighbours\n"
+    "  --scene DIR         a Middlebury scene folder instead of LEFT RIGHT: im0.png, im1.png,\n"
+    "                      calib.txt (the range becomes 0..ndisp - 1), and when present\n"
+    "                      disp0GT.pfm or disp0.pfm (the truth) and mask0nocc.png (255\n"
+    "                      non-occluded); with a mask --json adds \"nonocc\", the scores over\n"
+    "                      the non-occluded known pixels alone\n"
+    "  --calib FILE        a Middlebury calib.txt or a KITTI calib_cam_to_cam.txt for LEFT and\n"
+    "                      RIGHT; its ndisp sets the range unless --max-disparity is given\n")
+    + kMethodHelp + std::string(
     "  --out MAP.pfm       the map as little-endian grey PFM, bottom row first, +inf for none\n"
     "  --png16 MAP.png     the KITTI form: round(d * 256), 0 for none; needs a range in 0..255\n"
     "  --color MAP.png     the map in colour (turbo over the range), no estimate black\n"
@@ -40,21 +43,28 @@ const char* const kHelp =
     "  --gt FILE           ground truth: PFM, 8-bit PNG or 16-bit PNG (0 unknown), of the\n"
     "                      frames' size\n"
     "  --gt-scale S        stored value / S = disparity (default 1; 256 for 16-bit PNG)\n"
-    "  --holes MODE        pixels without an estimate: bad (default), exclude, or fill (each\n"
-    "                      hole takes the smaller estimate beside it in its row)\n"
+    "  --depth-out Z.pfm   depth Z = baseline x f / (d + doffs) in the baseline's unit (mm for\n"
+    "                      Middlebury, m for KITTI), PFM as --out, +inf where there is none\n"
+    "  --ply CLOUD.ply     the points of the left camera (x right, y down, z forward, in the\n"
+    "                      baseline's unit) coloured from the left frame, one per pixel with a\n"
+    "                      depth, top row first; binary little-endian PLY\n"
+    "  --ply-ascii         the PLY in its ASCII form\n"
+    "  --check-rectification  also search every 16th pixel's match over row offsets -K..K and\n"
+    "                      report how far the rows are off (dy_median, dy_mean_abs,\n"
+    "                      dy_ge1_percent, dy_points)\n"
+    "  --max-dy K          the offsets searched, 0..16 (default 4)\n"
     "  --json              one JSON object on stdout instead of the summary on stderr\n"
     "  --cost-curve X Y    print \"d<TAB>cost\" for every d of the range at the left pixel\n"
-    "                      (X, Y), and compute nothing else\n"
+    "                      (X, Y), and compute nothing else; with sgm4 or sgm8 inside the\n"
+    "                      frame \"d<TAB>cost<TAB>aggregated\"\n"
     "  --help, --version\n"
     "\n"
     "Coordinates: X from 1 at the left, Y from 1 at the bottom row. Files are written in full\n"
     "under a temporary name and then renamed, all of them or none.\n"
     "Exit status: 0 done; 1 a frame or the ground truth cannot be loaded, their sizes differ,\n"
-    "or an output cannot be written; 2 wrong arguments. No file is written unless it is 0.\n";
+    "or an output cannot be written; 2 wrong arguments. No file is written unless it is 0.\n");
 
 namespace {
-
-using Arguments = std::vector<std::string>;
 
 // One option's reading of its values; "" when they are right, else what is wrong.
 using Reader = std::function<std::string(const Arguments& values, Options& options)>;
@@ -62,21 +72,6 @@ struct OptionRule {
   int32_t valueCount;
   Reader read;
 };
-
-std::string integerInto(const std::string& name, const std::string& text, int32_t& target) {
-  const std::optional<int32_t> value = parseDecimal(text);
-  if (!value) return name + " needs an integer, not \"" + text + "\"";
-  target = *value;
-  return "";
-}
-
-std::string optionalInto(const std::string& name, const std::string& text,
-                         std::optional<int32_t>& target) {
-  int32_t value = 0;
-  std::string problem = integerInto(name, text, value);
-  if (problem.empty()) target = value;
-  return problem;
-}
 
 std::string pathInto(const std::string& name, const std::string& text, std::string& target) {
   if (text.empty()) return name + " needs a file name";
@@ -95,38 +90,24 @@ std::string scaleInto(const std::string& text, std::optional<double>& target) {
   return "";
 }
 
-std::string holesInto(const std::string& text, engine::HolesMode& target) {
-  static const std::map<std::string, engine::HolesMode> kModes = {
-      {"bad", engine::HolesMode::Bad},
-      {"exclude", engine::HolesMode::Exclude},
-      {"fill", engine::HolesMode::Fill}};
-  const auto found = kModes.find(text);
-  if (found == kModes.end()) return "--holes is bad, exclude or fill, not \"" + text + "\"";
-  target = found->second;
-  return "";
-}
-
+// The options of this program besides the method's (method_options.h).
 const std::map<std::string, OptionRule>& optionTable() {
   using A = const Arguments&;
   static const std::map<std::string, OptionRule> kTable = {
-      {"--radius", {1, [](A v, Options& o) { return integerInto("--radius", v[0], o.params.radius); }}},
-      {"--min-disparity",
-       {1, [](A v, Options& o) { return integerInto("--min-disparity", v[0], o.params.minDisparity); }}},
-      {"--max-disparity",
-       {1, [](A v, Options& o) { return integerInto("--max-disparity", v[0], o.params.maxDisparity); }}},
-      {"--uniqueness",
-       {1, [](A v, Options& o) { return optionalInto("--uniqueness", v[0], o.params.uniquenessPercent); }}},
-      {"--lr-check",
-       {1, [](A v, Options& o) { return optionalInto("--lr-check", v[0], o.params.leftRightTolerance); }}},
-      {"--subpixel", {0, [](A, Options& o) { o.params.subpixel = true; return std::string(); }}},
+      {"--scene", {1, [](A v, Options& o) { return pathInto("--scene", v[0], o.scene); }}},
+      {"--calib", {1, [](A v, Options& o) { return pathInto("--calib", v[0], o.calibrationPath); }}},
       {"--out", {1, [](A v, Options& o) { return pathInto("--out", v[0], o.outPfm); }}},
       {"--png16", {1, [](A v, Options& o) { return pathInto("--png16", v[0], o.outPng16); }}},
       {"--color", {1, [](A v, Options& o) { return pathInto("--color", v[0], o.outColour); }}},
       {"--error-image", {1, [](A v, Options& o) { return pathInto("--error-image", v[0], o.outError); }}},
+      {"--depth-out", {1, [](A v, Options& o) { return pathInto("--depth-out", v[0], o.outDepth); }}},
+      {"--ply", {1, [](A v, Options& o) { return pathInto("--ply", v[0], o.outPly); }}},
+      {"--ply-ascii", {0, [](A, Options& o) { o.plyAscii = true; return std::string(); }}},
       {"--gt", {1, [](A v, Options& o) { return pathInto("--gt", v[0], o.truthPath); }}},
       {"--gt-scale", {1, [](A v, Options& o) { return scaleInto(v[0], o.truthScale); }}},
-      {"--holes", {1, [](A v, Options& o) { return holesInto(v[0], o.holes); }}},
       {"--json", {0, [](A, Options& o) { o.json = true; return std::string(); }}},
+      {"--check-rectification", {0, [](A, Options& o) { o.checkRectification = true; return std::string(); }}},
+      {"--max-dy", {1, [](A v, Options& o) { return integerInto("--max-dy", v[0], o.maxVerticalOffset); }}},
       {"--cost-curve", {2, [](A v, Options& o) {
          o.costCurve = true;
          std::string problem = integerInto("--cost-curve X", v[0], o.curveX);
@@ -137,23 +118,44 @@ const std::map<std::string, OptionRule>& optionTable() {
 }
 
 // The combinations no single option can judge.
-std::string combinationProblem(const Options& o, const std::set<std::string>& seen) {
-  if (auto problem = engine::paramsProblem(o.params)) return *problem;
-  if (o.truthPath.empty() && !o.outError.empty()) return "--error-image needs --gt";
+std::string combinationProblem(const Options& o, const Method& method, const std::set<std::string>& seen) {
+  const bool scene = !o.scene.empty();
+  if (scene) {
+    for (const char* own : {"--gt", "--gt-scale", "--calib"}) {
+      if (seen.count(own) != 0) return std::string("--scene brings its own files: drop ") + own;
+    }
+  }
+  const bool calibrated = scene || !o.calibrationPath.empty();
+  if (std::string problem = methodProblem(method, calibrated); !problem.empty()) return problem;
+  const bool truth = scene || !o.truthPath.empty();  // a scene's truth is known once it is opened
+  if (!truth && !o.outError.empty()) return "--error-image needs --gt";
   if (o.truthPath.empty() && o.truthScale) return "--gt-scale needs --gt";
-  if (o.truthPath.empty() && seen.count("--holes") != 0) return "--holes needs --gt";
-  if (!o.outPng16.empty() && (o.params.minDisparity < 0 || o.params.maxDisparity > 255)) {
+  if (!truth && method.given.count("--holes") != 0) return "--holes needs --gt";
+  for (const char* needsCamera : {"--depth-out", "--ply"}) {
+    if (!calibrated && seen.count(needsCamera) != 0) {
+      return std::string(needsCamera) + " needs a calibration: --calib FILE or --scene DIR";
+    }
+  }
+  if (o.plyAscii && o.outPly.empty()) return "--ply-ascii needs --ply";
+  if (seen.count("--max-dy") != 0 && !o.checkRectification) return "--max-dy needs --check-rectification";
+  if (o.maxVerticalOffset < 0 || o.maxVerticalOffset > 16) {
+    return "--max-dy " + std::to_string(o.maxVerticalOffset) + " is outside 0..16";
+  }
+  const bool rangeKnown = o.maxDisparityGiven || !calibrated;
+  if (!o.outPng16.empty() && (o.params.minDisparity < 0 || (rangeKnown && o.params.maxDisparity > 255))) {
     return "--png16 holds disparities 0..255 only; the range is " +
            std::to_string(o.params.minDisparity) + ".." + std::to_string(o.params.maxDisparity);
   }
   if (o.costCurve) {
     for (const char* other : {"--out", "--png16", "--color", "--error-image", "--gt", "--gt-scale",
-                              "--holes", "--json"}) {
-      if (seen.count(other) != 0) return std::string("--cost-curve computes nothing else: drop ") + other;
+                              "--holes", "--json", "--depth-out", "--ply", "--check-rectification"}) {
+      if (seen.count(other) != 0 || method.given.count(other) != 0) {
+        return std::string("--cost-curve computes nothing else: drop ") + other;
+      }
     }
   }
   std::set<std::string> outputs;
-  for (const std::string* path : {&o.outPfm, &o.outPng16, &o.outColour, &o.outError}) {
+  for (const std::string* path : {&o.outPfm, &o.outPng16, &o.outColour, &o.outError, &o.outDepth, &o.outPly}) {
     if (!path->empty() && !outputs.insert(*path).second) return "two outputs name " + *path;
   }
   return "";
@@ -169,6 +171,7 @@ ParsedCommandLine parseCommandLine(const Arguments& arguments) {
     return parsed;
   };
   Arguments frames;
+  Method method;
   std::set<std::string> seen;
   for (size_t k = 0; k < arguments.size(); ++k) {
     const std::string& argument = arguments[k];
@@ -178,10 +181,15 @@ ParsedCommandLine parseCommandLine(const Arguments& arguments) {
       frames.push_back(argument);
       continue;
     }
+    if (const auto reading = readMethodOption(arguments, k, method)) {
+      if (!reading->problem.empty()) return misuse(reading->problem);
+      k += reading->taken - 1;
+      continue;
+    }
     const auto option = optionTable().find(argument);
     if (option == optionTable().end()) return misuse("unknown option " + argument);
     if (!seen.insert(argument).second) return misuse(argument + " is given twice");
-    // A value may begin with a minus sign: "--min-disparity -20", "--cost-curve -3 5".
+    // A value may begin with a minus sign: "--cost-curve -3 5".
     const size_t count = size_t(option->second.valueCount);
     if (k + count >= arguments.size()) {
       return misuse(argument + " needs " + (count == 1 ? "a value" : "two values"));
@@ -192,12 +200,18 @@ ParsedCommandLine parseCommandLine(const Arguments& arguments) {
     }
     k += count;
   }
-  if (frames.size() != 2) return misuse("expected two frames, LEFT and RIGHT");
-  parsed.options.left = frames[0];
-  parsed.options.right = frames[1];
-  if (std::string problem = combinationProblem(parsed.options, seen); !problem.empty()) {
-    return misuse(problem);
+  Options& o = parsed.options;
+  if (!o.scene.empty() && !frames.empty()) return misuse("--scene names the frames: drop " + frames.front());
+  if (o.scene.empty() && frames.size() != 2) return misuse("expected two frames, LEFT and RIGHT");
+  if (!o.scene.empty() && o.costCurve) return misuse("--cost-curve needs LEFT and RIGHT, not --scene");
+  if (frames.size() == 2) {
+    o.left = frames[0];
+    o.right = frames[1];
   }
+  o.params = method.params;
+  o.holes = method.holes;
+  o.maxDisparityGiven = maxDisparityGiven(method);
+  if (std::string problem = combinationProblem(o, method, seen); !problem.empty()) return misuse(problem);
   parsed.request = Request::Run;
   return parsed;
 }

@@ -1,5 +1,7 @@
-// Writes a random-dot stereo pair, or a scene with known disparities, as two 24-bit BMP files.
+// Writes a random-dot stereo pair, or a scene with known disparities, as two 24-bit BMP files
+// or as a Middlebury scene folder.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,7 @@
 #include "io/map_files.h"
 #include "tools/samples/random_dot.h"
 #include "tools/samples/scene.h"
+#include "tools/samples/scene_folder.h"
 
 namespace {
 
@@ -20,13 +23,22 @@ constexpr const char* kUsage =
     "middle that moves by the square shift (default -3).\n"
     "\n"
     "       stereoprobe-samples LEFT.bmp RIGHT.bmp --scene [--width W] [--height H] [--seed S]\n"
-    "                           [--max-disparity D] [--noise N] [--ground-truth GT.pfm]\n"
+    "                           [--max-disparity D] [--noise N] [--vertical-shift R]\n"
+    "                           [--ground-truth GT.pfm]\n"
     "Writes a textured scene instead: a slanted ground, a far wall with repeated stripes,\n"
     "objects facing the camera and slanted away from it, texture-less parts and occlusions.\n"
     "Its disparities lie in 0..D (default W / 8, at most W / 2); N is the sensor noise in\n"
     "levels (default 2). --ground-truth writes the true disparity of every left pixel as a\n"
     "little-endian PFM, bottom row first, +inf where it is unknown (hidden in the right frame,\n"
-    "or matching outside it).\n"
+    "or matching outside it). --vertical-shift moves the right frame up by R rows (down when\n"
+    "negative), as a pair that is not quite rectified.\n"
+    "\n"
+    "       stereoprobe-samples --scene-folder DIR [--width W] [--height H] [--seed S]\n"
+    "                           [--max-disparity D] [--noise N] [--vertical-shift R]\n"
+    "Writes the scene as a Middlebury scene folder: im0.png and im1.png, calib.txt (focal\n"
+    "length W pixels, principal point at the centre, baseline 100 mm, doffs 0, ndisp D + 1),\n"
+    "disp0GT.pfm (the disparity of every left pixel) and mask0nocc.png (255 where the right\n"
+    "camera sees the point, 128 where it does not). The folder is made when it is missing.\n"
     "\n"
     "--help prints this text, --version the version.\n";
 
@@ -35,11 +47,16 @@ struct Options {
   stereoprobe::samples::SceneLayout scene;
   bool wantScene = false;
   std::string groundTruthPath;
+  std::string sceneFolder;
 };
 
 bool readOption(std::string_view name, const char* value, Options& options) {
   if (name == "--ground-truth" && value != nullptr && *value != '\0') {
     options.groundTruthPath = value;
+    return true;
+  }
+  if (name == "--scene-folder" && value != nullptr && *value != '\0') {
+    options.sceneFolder = value;
     return true;
   }
   const auto number = stereoprobe::parseDecimal(value == nullptr ? "" : value);
@@ -53,6 +70,7 @@ bool readOption(std::string_view name, const char* value, Options& options) {
   else if (name == "--square-size" && *number >= 0) layout.squareSize = *number;
   else if (name == "--max-disparity" && *number >= 1) options.scene.maxDisparity = *number;
   else if (name == "--noise" && *number >= 0) options.scene.noise = *number;
+  else if (name == "--vertical-shift") options.scene.verticalShift = *number;
   else return false;
   return true;
 }
@@ -105,16 +123,23 @@ int main(int argc, char** argv) {
   const RandomDotLayout& layout = options.dots;
   const bool sceneFits = options.scene.width >= kMinSceneSize && options.scene.height >= kMinSceneSize &&
                          options.scene.maxDisparity <= options.scene.width / 2 &&
-                         options.scene.noise <= 64;
-  const bool layoutFits = options.wantScene
+                         options.scene.noise <= 64 &&
+                         std::abs(options.scene.verticalShift) < options.scene.height;
+  const bool toFolder = !options.sceneFolder.empty();
+  const bool layoutFits = options.wantScene || toFolder
                               ? sceneFits
                               : options.groundTruthPath.empty() && layout.squareSize <= layout.width &&
                                     layout.squareSize <= layout.height;
-  if (pathCount != 2 || !layoutFits) {
+  const bool sceneAlone = !(toFolder && (options.wantScene || !options.groundTruthPath.empty()));
+  if (pathCount != (toFolder ? 0 : 2) || !layoutFits || !sceneAlone) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   try {
+    if (toFolder) {
+      writeSceneFolder(options.sceneFolder, options.scene);
+      return 0;
+    }
     if (options.wantScene) {
       writeScene(options, paths[0], paths[1]);
       return 0;

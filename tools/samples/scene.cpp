@@ -177,6 +177,9 @@ void requireLimits(const SceneLayout& layout) {
   if (layout.noise < 0 || layout.noise > kMaxNoise) {
     throw std::invalid_argument("the sensor noise must lie in 0..64");
   }
+  if (layout.verticalShift <= -layout.height || layout.verticalShift >= layout.height) {
+    throw std::invalid_argument("the vertical shift must lie within the height");
+  }
 }
 
 }  // namespace
@@ -185,16 +188,19 @@ StereoScene stereoScene(const SceneLayout& layout) {
   requireLimits(layout);
   const int32_t maxDisparity = layout.maxDisparity > 0 ? layout.maxDisparity : std::max(1, layout.width / 8);
   const Scene scene(layout, maxDisparity);
+  const size_t pixels = size_t(layout.width) * size_t(layout.height);
   StereoScene out{Image(layout.width, layout.height), Image(layout.width, layout.height),
-                  maxDisparity, std::vector<float>(size_t(layout.width) * size_t(layout.height))};
+                  maxDisparity, std::vector<float>(pixels), std::vector<float>(pixels)};
   const float unknown = std::numeric_limits<float>::quiet_NaN();
   for (int32_t y = 0; y < layout.height; ++y) {
     for (int32_t x = 0; x < layout.width; ++x) {
       const int32_t s = scene.nearestAtLeft(x, y);
       out.left.at(x, y) = scene.shade(s, x, y, 0, x);
       double shown = 0;
-      const int32_t r = scene.nearestAtRight(x, y, shown);
-      out.right.at(x, y) = scene.shade(r, shown, y, 1, x);
+      // The scene row this right pixel shows; rows outside the frame are rendered as well.
+      const int32_t sceneRow = y - layout.verticalShift;
+      const int32_t r = scene.nearestAtRight(x, sceneRow, shown);
+      out.right.at(x, y) = scene.shade(r, shown, sceneRow, 1, x);
 
       // Known where the right camera sees this very point, inside its frame.
       const double d = scene.disparity(s, x, y);
@@ -204,6 +210,7 @@ StereoScene stereoScene(const SceneLayout& layout) {
       const bool seen = inside && scene.nearestAtRight(xr, y, back) == s;
       out.groundTruth[size_t(y) * size_t(layout.width) + size_t(x)] =
           seen ? static_cast<float>(d) : unknown;
+      out.disparity[size_t(y) * size_t(layout.width) + size_t(x)] = static_cast<float>(d);
     }
   }
   return out;

@@ -27,6 +27,10 @@ struct SceneLayout {
   int32_t maxDisparity = 0;  // pixels, 1..width / 2; 0: width / 8
   int32_t noise = 2;         // sensor noise: each sample moves by up to this many levels,
                              // independently in each frame; 0..64
+  // Rows the right frame is moved up by (negative: down), as a pair that is not quite
+  // rectified: the left pixel (x, y) then shows in the right frame at (x - d, y + shift). The
+  // frames are rendered again, nothing is cut off. |shift| < height.
+  int32_t verticalShift = 0;
 };
 
 inline constexpr int32_t kMinSceneSize = 8;  // pixels, so that every object covers a pixel
@@ -39,6 +43,10 @@ struct StereoScene {
   // or NaN where the matching right position lies outside the right frame or is hidden there
   // behind a nearer surface.
   std::vector<float> groundTruth;
+  // The same layout: the disparity of the surface every left pixel shows, seen by the right
+  // camera or not (a Middlebury ground truth knows it everywhere; its mask tells which pixels
+  // are occluded).
+  std::vector<float> disparity;
 };
 
 // Deterministic: the same layout gives the same pixels and disparities every time. Throws

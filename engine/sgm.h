@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <variant>
+
+#include "engine/cost_curve.h"
+#include "engine/disparity.h"
+#include "engine/snapshot.h"
+
+// Semi-global aggregation over the whole frame. Two passes carry half of the paths each: the
+// upward pass visits rows 1..H with the paths that come from the row below and the one from
+// the left, the downward pass rows H..1 with the others. Each pass computes the cost rows it
+// needs itself (the box-sum machinery, SAD or census) and keeps only a few rows of L. The
+// first pass to reach a row stores its sum of L there; the second adds its own and so holds S
+// of the whole row, which it decides at once. On two or more threads the passes run side by
+// side and meet in the middle; either way every row's sum is stored once, so the memory is one
+// volume of S (16 or 32 bits per pixel-disparity) and a few rows per pass.
+namespace stereoprobe::engine::detail {
+
+// The map, as computeDisparity promises, for an aggregation other than the box. Parameters are
+// valid. At most two threads work (one per pass); threads 0 = both when the process may use
+// two cores. A run that would need more than kSgmMemoryLimit bytes is refused before anything
+// is allocated, with a reason that names the memory it would need.
+Outcome computeSgm(const StereoSnapshot& frames, const MatchParams& params, const Extras& extras,
+                   const ProgressCallback& progress, const std::atomic<bool>* stop, int32_t threads);
+
+// S over row y (1..H) of the frame, every X and d, and each X's winner; as above, for valid
+// parameters with semi-global aggregation.
+std::variant<CostSlice, EngineError> sgmSlice(const StereoSnapshot& frames, int32_t y,
+                                              const MatchParams& params,
+                                              const ProgressCallback& progress,
+                                              const std::atomic<bool>* stop, int32_t threads);
+
+inline constexpr int64_t kSgmMemoryLimit = int64_t{2} << 30;  // bytes
+
+// The largest cost C can take: every window pixel at the outside cost.
+int64_t largestCost(const MatchParams& params);
+
+// Whether the aggregation of params runs in 16 bits: P (Cmax + P2) <= 65535 (see sgm_kernel.h).
+bool sgmFitsIn16Bits(const MatchParams& params);
+
+// The bytes a map with params over width x height would hold at its peak, besides the frames.
+int64_t sgmMemoryNeed(const MatchParams& params, int32_t width, int32_t height);
+
+}  // namespace stereoprobe::engine::detail

@@ -1,0 +1,198 @@
+#include "engine/sgm_kernel.h"
+
+#include <limits>
+
+#include "engine/decision.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/sgm_kernel.cpp"
+#include <hwy/foreach_target.h>  // re-includes this file once per target
+
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace stereoprobe::engine::detail {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+template <typename T>
+constexpr T sentinelOf() {
+  if constexpr (sizeof(T) == 2) {
+    return kSentinel16;
+  } else {
+    return kSentinel32;
+  }
+}
+
+// One pixel, every path of the pass: kPaths = 1 + verticals.
+template <typename T, int kPaths>
+void AggregateRowFor(const PathRow<T>& row) {
+  const hn::ScalableTag<T> d;
+  using V = hn::Vec<decltype(d)>;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+  const int32_t width = row.width;
+  const int32_t lanes = row.lanes;
+  const int32_t stride = row.guard + row.lanes;
+  const T sentinel = sentinelOf<T>();
+  const auto p1 = hn::Set(d, row.p1);
+  const auto laneOffsets = hn::Iota(d, 0);
+  const auto countVec = hn::Set(d, static_cast<T>(row.count));
+  const T* zero = row.zero + row.guard;
+  constexpr int32_t kOffsets[3] = {0, -1, 1};  // the vertical paths' predecessors: X, X-1, X+1
+
+  const T* horizontalPrev = zero;
+  T horizontalMin = 0;
+  int32_t turn = 0;
+  for (int32_t i = 0; i < width; ++i) {
+    const int32_t x = row.step > 0 ? i : width - 1 - i;  // X - 1
+    const T* prev[kPaths];
+    T* next[kPaths];
+    T mins[kPaths];
+    prev[0] = horizontalPrev;
+    mins[0] = horizontalMin;
+    next[0] = row.horizontal[turn] + row.guard;
+    for (int32_t k = 0; k + 1 < kPaths; ++k) {
+      const int32_t from = x + kOffsets[k];
+      const bool inside = row.prevRow[k] != nullptr && from >= 0 && from < width;
+      prev[k + 1] = inside ? row.prevRow[k] + int64_t{from} * stride + row.guard : zero;
+      mins[k + 1] = inside ? row.prevMin[k][from] : T{0};
+      next[k + 1] = row.nextRow[k] + int64_t{x} * stride + row.guard;
+    }
+    V mP2[kPaths], m[kPaths], least[kPaths];
+    for (int32_t p = 0; p < kPaths; ++p) {
+      m[p] = hn::Set(d, mins[p]);
+      mP2[p] = hn::Set(d, static_cast<T>(mins[p] + row.p2));
+      least[p] = hn::Set(d, sentinel);
+    }
+    const T* cost = row.cost + int64_t{x} * lanes;
+    const T* sumIn = row.sumIn != nullptr ? row.sumIn + int64_t{x} * lanes : nullptr;
+    T* sumOut = row.sumOut != nullptr ? row.sumOut + int64_t{x} * lanes : nullptr;
+    for (int32_t lane = 0; lane < lanes; lane += n) {
+      const auto c = hn::LoadU(d, cost + lane);
+      const bool padded = lane + n > row.count;
+      const auto real = hn::Lt(hn::Add(laneOffsets, hn::Set(d, static_cast<T>(lane))), countVec);
+      auto sum = hn::Zero(d);
+      for (int32_t p = 0; p < kPaths; ++p) {
+        const T* from = prev[p] + lane;
+        const auto step = hn::Add(hn::Min(hn::LoadU(d, from - 1), hn::LoadU(d, from + 1)), p1);
+        const auto best = hn::Min(hn::Min(hn::LoadU(d, from), step), mP2[p]);
+        auto l = hn::Add(c, hn::Sub(best, m[p]));
+        if (padded) l = hn::IfThenElse(real, l, hn::Set(d, sentinel));
+        hn::StoreU(l, d, next[p] + lane);
+        least[p] = hn::Min(least[p], l);
+        sum = hn::Add(sum, l);
+      }
+      if (sumIn != nullptr) sum = hn::Add(sum, hn::LoadU(d, sumIn + lane));
+      if (sumOut != nullptr) hn::StoreU(sum, d, sumOut + lane);
+    }
+    horizontalMin = hn::GetLane(hn::MinOfLanes(d, least[0]));
+    horizontalPrev = next[0];
+    turn ^= 1;
+    for (int32_t k = 0; k + 1 < kPaths; ++k) {
+      row.nextMin[k][x] = hn::GetLane(hn::MinOfLanes(d, least[k + 1]));
+    }
+  }
+}
+
+template <typename T>
+void AggregateRowOf(const PathRow<T>& row) {
+  if (row.verticals == 1) {
+    AggregateRowFor<T, 2>(row);
+  } else {
+    AggregateRowFor<T, 4>(row);
+  }
+}
+
+void AggregateRow16(const PathRow<uint16_t>& row) { AggregateRowOf(row); }
+void AggregateRow32(const PathRow<uint32_t>& row) { AggregateRowOf(row); }
+
+template <typename T>
+void ReadRowFor(const RowReadout<T>& row) {
+  const hn::ScalableTag<int32_t> d32;
+  const hn::Rebind<T, decltype(d32)> dT;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
+  const auto laneOffsets = hn::Iota(d32, 0);
+  const auto never = hn::Set(d32, std::numeric_limits<int32_t>::max());
+  const auto countVec = hn::Set(d32, row.count);
+  // S < 2^27 (see the header): as int32 it keeps its order.
+  const auto load = [&](const T* at) {
+    if constexpr (sizeof(T) == 2) {
+      return hn::PromoteTo(d32, hn::LoadU(dT, at));
+    } else {
+      return hn::BitCast(d32, hn::LoadU(dT, at));
+    }
+  };
+  for (int32_t x = 0; x < row.width; ++x) {
+    const T* sum = row.sum + int64_t{x} * row.lanes;
+    int32_t* rightBest = row.rightBest != nullptr ? row.rightBest + (row.width - 1 - x) : nullptr;
+    int32_t* rightLane = row.rightLane != nullptr ? row.rightLane + (row.width - 1 - x) : nullptr;
+    auto best = never;
+    auto bestLane = hn::Zero(d32);
+    for (int32_t lane = 0; lane < row.lanes; lane += n) {
+      const auto index = hn::Add(laneOffsets, hn::Set(d32, lane));
+      const auto s = hn::IfThenElse(hn::Lt(index, countVec), load(sum + lane), never);
+      // Strictly below: each vector lane keeps its first (smallest) lane among equal sums.
+      const auto below = hn::Lt(s, best);
+      best = hn::IfThenElse(below, s, best);
+      bestLane = hn::IfThenElse(below, index, bestLane);
+      if (rightBest != nullptr) {
+        // Lane i is the right pixel X - dmin - i; X rises call by call, so d rises for each
+        // right pixel and "strictly below" keeps its smallest d.
+        const auto known = hn::LoadU(d32, rightBest + lane);
+        const auto better = hn::Lt(s, known);
+        hn::StoreU(hn::IfThenElse(better, s, known), d32, rightBest + lane);
+        hn::StoreU(hn::IfThenElse(better, index, hn::LoadU(d32, rightLane + lane)), d32,
+                   rightLane + lane);
+      }
+    }
+    const int32_t least = hn::GetLane(hn::MinOfLanes(d32, best));
+    const int32_t winner = hn::GetLane(
+        hn::MinOfLanes(d32, hn::IfThenElse(hn::Eq(best, hn::Set(d32, least)), bestLane, never)));
+    row.winnerLane[x] = winner;
+    row.winnerCost[x] = least;
+    if (row.rivalCost == nullptr) continue;
+    auto rival = never;
+    const auto belowNear = hn::Set(d32, winner - 2);
+    const auto aboveNear = hn::Set(d32, winner + 2);
+    for (int32_t lane = 0; lane < row.lanes; lane += n) {
+      const auto index = hn::Add(laneOffsets, hn::Set(d32, lane));
+      const auto excluded = hn::Or(hn::And(hn::Gt(index, belowNear), hn::Lt(index, aboveNear)),
+                                   hn::Not(hn::Lt(index, countVec)));
+      rival = hn::Min(rival, hn::IfThenElse(excluded, never, load(sum + lane)));
+    }
+    row.rivalCost[x] = hn::GetLane(hn::MinOfLanes(d32, rival));  // INT32_MAX = kNoRival
+  }
+}
+
+void ReadRow16(const RowReadout<uint16_t>& row) { ReadRowFor(row); }
+void ReadRow32(const RowReadout<uint32_t>& row) { ReadRowFor(row); }
+
+int32_t SgmVectorLanes(int32_t bytes) {
+  return static_cast<int32_t>(bytes == 2 ? hn::Lanes(hn::ScalableTag<uint16_t>())
+                                         : hn::Lanes(hn::ScalableTag<uint32_t>()));
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace stereoprobe::engine::detail
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace stereoprobe::engine::detail {
+
+static_assert(kNoRival == std::numeric_limits<int32_t>::max());
+
+HWY_EXPORT(AggregateRow16);
+HWY_EXPORT(AggregateRow32);
+HWY_EXPORT(ReadRow16);
+HWY_EXPORT(ReadRow32);
+HWY_EXPORT(SgmVectorLanes);
+
+void aggregateRow(const PathRow<uint16_t>& row) { HWY_DYNAMIC_DISPATCH(AggregateRow16)(row); }
+void aggregateRow(const PathRow<uint32_t>& row) { HWY_DYNAMIC_DISPATCH(AggregateRow32)(row); }
+void readRow(const RowReadout<uint16_t>& row) { HWY_DYNAMIC_DISPATCH(ReadRow16)(row); }
+void readRow(const RowReadout<uint32_t>& row) { HWY_DYNAMIC_DISPATCH(ReadRow32)(row); }
+int32_t sgmVectorLanes(int32_t bytes) { return HWY_DYNAMIC_DISPATCH(SgmVectorLanes)(bytes); }
+
+}  // namespace stereoprobe::engine::detail
+#endif  // HWY_ONCE

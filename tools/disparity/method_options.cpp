@@ -1,0 +1,149 @@
+#include "tools/disparity/method_options.h"
+
+#include <functional>
+#include <map>
+
+#include "core/decimal.h"
+
+namespace stereoprobe::tools {
+
+const char* const kMethodSynopsis =
+    "[--radius R] [--min-disparity A] [--max-disparity B]\n"
+    "           [--cost sad|census] [--census-radius C] [--aggregation box|sgm4|sgm8]\n"
+    "           [--p1 N] [--p2 N] [--uniqueness P] [--lr-check T] [--subpixel]\n"
+    "           [--holes bad|exclude|fill]";
+
+const char* const kMethodHelp =
+    "  --radius R          window of (2R+1) x (2R+1) pixels, 0..10 (default 4)\n"
+    "  --min-disparity A   smallest d, -2047..2047 (default 0)\n"
+    "  --max-disparity B   largest d (default 63); at most 1024 disparities\n"
+    "  --cost KIND         sad (default): the table's cell, |dB| + |dG| + |dR| per window\n"
+    "                      pixel; census: per window pixel, the bits that differ between the\n"
+    "                      census codes of the two pixels (a bit per neighbour, 1 when it is\n"
+    "                      darker, grey = B + G + R); a window pixel outside costs 768 or N\n"
+    "  --census-radius C   census neighbourhoods of (2C+1) x (2C+1) pixels, N = (2C+1)^2 - 1\n"
+    "                      bits; 1..3 (default 2); census only\n"
+    "  --aggregation A     box (default): the window's sum alone; sgm4, sgm8: semi-global\n"
+    "                      aggregation along 4 or 8 paths, each step along a path costing P1\n"
+    "                      for a change of one disparity and P2 for more; the checks below\n"
+    "                      then read the aggregated cost\n"
+    "  --p1 N, --p2 N      the penalties, 0 <= P1 <= P2 <= 10000000; sgm4 and sgm8 only.\n"
+    "                      Defaults, with A = (2R+1)^2 window pixels: SAD P1 = 16 A,\n"
+    "                      P2 = 128 A; census P1 = N A / 3, P2 = 8 N A / 3 (rounded down)\n"
+    "  --uniqueness P      no estimate when a d farther than 1 from the winner costs less than\n"
+    "                      (100 + P) % of the winner's cost; P in 0..100\n"
+    "  --lr-check T        no estimate when the right frame's own winner there differs by more\n"
+    "                      than T pixels\n"
+    "  --subpixel          a parabola through the winner and its neighbours\n"
+    "  --holes MODE        pixels without an estimate: bad (default), exclude, or fill (each\n"
+    "                      hole takes the smaller estimate beside it in its row)\n";
+
+namespace {
+
+// One option's reading of its values; "" when they are right, else what is wrong.
+using Reader = std::function<std::string(const Arguments& values, Method& method)>;
+struct OptionRule {
+  int32_t valueCount;
+  Reader read;
+};
+
+std::string optionalInto(const std::string& name, const std::string& text,
+                         std::optional<int32_t>& target) {
+  int32_t value = 0;
+  std::string problem = integerInto(name, text, value);
+  if (problem.empty()) target = value;
+  return problem;
+}
+
+// A value named in a table of its own: "--cost is sad or census, not \"x\"".
+template <typename T>
+std::string namedInto(const std::string& name, const std::string& text,
+                      const std::map<std::string, T>& names, const char* choices, T& target) {
+  const auto found = names.find(text);
+  if (found == names.end()) return name + " is " + choices + ", not \"" + text + "\"";
+  target = found->second;
+  return "";
+}
+
+const std::map<std::string, OptionRule>& methodTable() {
+  using A = const Arguments&;
+  using engine::Aggregation;
+  using engine::CostKind;
+  using engine::HolesMode;
+  static const std::map<std::string, CostKind> kCosts = {{"sad", CostKind::Sad},
+                                                         {"census", CostKind::Census}};
+  static const std::map<std::string, Aggregation> kAggregations = {
+      {"box", Aggregation::Box}, {"sgm4", Aggregation::Sgm4}, {"sgm8", Aggregation::Sgm8}};
+  static const std::map<std::string, HolesMode> kHoles = {
+      {"bad", HolesMode::Bad}, {"exclude", HolesMode::Exclude}, {"fill", HolesMode::Fill}};
+  static const std::map<std::string, OptionRule> kTable = {
+      {"--radius", {1, [](A v, Method& m) { return integerInto("--radius", v[0], m.params.radius); }}},
+      {"--min-disparity",
+       {1, [](A v, Method& m) { return integerInto("--min-disparity", v[0], m.params.minDisparity); }}},
+      {"--max-disparity",
+       {1, [](A v, Method& m) { return integerInto("--max-disparity", v[0], m.params.maxDisparity); }}},
+      {"--uniqueness",
+       {1, [](A v, Method& m) { return optionalInto("--uniqueness", v[0], m.params.uniquenessPercent); }}},
+      {"--lr-check",
+       {1, [](A v, Method& m) { return optionalInto("--lr-check", v[0], m.params.leftRightTolerance); }}},
+      {"--subpixel", {0, [](A, Method& m) { m.params.subpixel = true; return std::string(); }}},
+      {"--cost", {1, [](A v, Method& m) { return namedInto("--cost", v[0], kCosts, "sad or census", m.params.cost); }}},
+      {"--census-radius",
+       {1, [](A v, Method& m) { return integerInto("--census-radius", v[0], m.params.censusRadius); }}},
+      {"--aggregation",
+       {1, [](A v, Method& m) {
+          return namedInto("--aggregation", v[0], kAggregations, "box, sgm4 or sgm8", m.params.aggregation);
+        }}},
+      {"--p1", {1, [](A v, Method& m) { return optionalInto("--p1", v[0], m.params.p1); }}},
+      {"--p2", {1, [](A v, Method& m) { return optionalInto("--p2", v[0], m.params.p2); }}},
+      {"--holes",
+       {1, [](A v, Method& m) { return namedInto("--holes", v[0], kHoles, "bad, exclude or fill", m.holes); }}},
+  };
+  return kTable;
+}
+
+}  // namespace
+
+std::string integerInto(const std::string& name, const std::string& text, int32_t& target) {
+  const std::optional<int32_t> value = parseDecimal(text);
+  if (!value) return name + " needs an integer, not \"" + text + "\"";
+  target = *value;
+  return "";
+}
+
+std::optional<MethodReading> readMethodOption(const Arguments& arguments, size_t at, Method& method) {
+  const std::string& name = arguments[at];
+  const auto option = methodTable().find(name);
+  if (option == methodTable().end()) return std::nullopt;
+  if (!method.given.insert(name).second) return MethodReading{0, name + " is given twice"};
+  // A value may begin with a minus sign: "--min-disparity -20".
+  const size_t count = size_t(option->second.valueCount);
+  if (at + count >= arguments.size()) return MethodReading{0, name + " needs a value"};
+  const Arguments values(arguments.begin() + long(at) + 1, arguments.begin() + long(at + count) + 1);
+  if (std::string problem = option->second.read(values, method); !problem.empty()) {
+    return MethodReading{0, problem};
+  }
+  method.arguments.insert(method.arguments.end(), arguments.begin() + long(at),
+                          arguments.begin() + long(at + count) + 1);
+  return MethodReading{1 + count, ""};
+}
+
+std::string methodProblem(const Method& method, bool rangeFromData) {
+  const engine::MatchParams& p = method.params;
+  if (p.cost != engine::CostKind::Census && method.given.count("--census-radius") != 0) {
+    return "--census-radius needs --cost census";
+  }
+  if (p.aggregation == engine::Aggregation::Box) {
+    for (const char* penalty : {"--p1", "--p2"}) {
+      if (method.given.count(penalty) != 0) return std::string(penalty) + " needs --aggregation sgm4 or sgm8";
+    }
+  }
+  engine::MatchParams judged = p;
+  if (rangeFromData && !maxDisparityGiven(method)) judged.maxDisparity = judged.minDisparity;
+  if (auto problem = engine::paramsProblem(judged)) return *problem;
+  return "";
+}
+
+bool maxDisparityGiven(const Method& method) { return method.given.count("--max-disparity") != 0; }
+
+}  // namespace stereoprobe::tools

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/disparity.h"
+#include "engine/scores.h"
+
+// The options that choose the method and how its map is scored, read alike by every program
+// that runs the engine over frames (stereoprobe-disparity, stereoprobe-eval).
+namespace stereoprobe::tools {
+
+using Arguments = std::vector<std::string>;
+
+struct Method {
+  engine::MatchParams params;  // the defaults: radius 4, range 0..63, SAD, box, no checks
+  engine::HolesMode holes = engine::HolesMode::Bad;
+  std::set<std::string> given;  // the method options given, by name ("--radius")
+  Arguments arguments;          // the method options as given, names and values in order
+};
+
+// When arguments[at] names a method option: reads it and its values into method and gives the
+// arguments it took (1 + its values), or a problem ("--radius needs an integer, not \"x\"",
+// "--radius is given twice"). nullopt when arguments[at] is no method option.
+struct MethodReading {
+  size_t taken = 0;
+  std::string problem;  // empty when read
+};
+std::optional<MethodReading> readMethodOption(const Arguments& arguments, size_t at, Method& method);
+
+// The combinations no single method option can judge, then the engine's own limits; "" when
+// none. With rangeFromData the largest disparity, unless given, is left to be judged once a
+// calibration has set it.
+std::string methodProblem(const Method& method, bool rangeFromData = false);
+
+// A calibration's ndisp sets the largest disparity only when --max-disparity was not given:
+// what the user typed wins.
+bool maxDisparityGiven(const Method& method);
+
+// An integer option's value into target; "" when it reads, else what is wrong.
+std::string integerInto(const std::string& name, const std::string& text, int32_t& target);
+
+// The help lines of the method options, as both programs print them.
+extern const char* const kMethodHelp;
+// The method options' part of a synopsis.
+extern const char* const kMethodSynopsis;
+
+}  // namespace stereoprobe::tools

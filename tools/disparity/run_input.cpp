@@ -1,0 +1,103 @@
+#include "tools/disparity/run_input.h"
+
+#include <chrono>
+
+#include "core/stereo_pair.h"
+#include "engine/frame_colours.h"
+#include "engine/pair_view.h"
+#include "io/frame_decoder.h"
+#include "io/ground_truth.h"
+
+namespace stereoprobe::tools {
+
+namespace {
+
+std::string sizeText(int32_t width, int32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string calibrationProblem(const Sources& s, int32_t width, int32_t height) {
+  const std::optional<io::Calibration>& c = s.calibration;
+  if (!c || (!c->width && !c->height)) return "";
+  if (c->width.value_or(width) == width && c->height.value_or(height) == height) return "";
+  return s.calibrationName + " is for frames of " + sizeText(c->width.value_or(width), c->height.value_or(height)) +
+         " but " + s.left + " is " + sizeText(width, height);
+}
+
+}  // namespace
+
+std::string loadFramePair(const std::string& leftPath, const std::string& rightPath, TStereoPair& pair) {
+  initialisePair(pair);
+  const FrameVerdict left = io::loadFrameFile(leftPath, pair, Side::Left);
+  if (!left.accepted()) return left.reason;
+  const FrameVerdict right = io::loadFrameFile(rightPath, pair, Side::Right);
+  if (!right.accepted()) return right.reason;
+  if (left.width != right.width || left.height != right.height) {
+    return leftPath + " is " + sizeText(left.width, left.height) + " but " + rightPath + " is " +
+           sizeText(right.width, right.height) + ": the frames must be of one size";
+  }
+  return "";
+}
+
+Sources sceneSources(const io::SceneFolder& scene) {
+  Sources s;
+  s.left = scene.left;
+  s.right = scene.right;
+  s.truthPath = scene.truth;
+  s.maskPath = scene.mask;
+  s.calibration = scene.calibration;
+  s.calibrationName = scene.calibrationPath;
+  return s;
+}
+
+std::variant<RunInput, std::string> loadRunInput(const Sources& sources) {
+  PairPtr pair = allocateZeroedPair();
+  if (std::string problem = loadFramePair(sources.left, sources.right, *pair); !problem.empty()) return problem;
+  const engine::SampleView left = engine::sampleViewOf(*pair, Side::Left);
+  const engine::SampleView right = engine::sampleViewOf(*pair, Side::Right);
+  if (std::string problem = calibrationProblem(sources, left.width, left.height); !problem.empty()) {
+    return problem;
+  }
+  RunInput input;
+  input.calibration = sources.calibration;
+  const io::TruthSize size{left.width, left.height};
+  if (!sources.truthPath.empty()) {
+    io::TruthLoad truth = io::loadGroundTruthFile(sources.truthPath, {sources.truthScale, size});
+    if (!truth.loaded()) return truth.reason;
+    input.truth = std::move(truth.truth);
+  }
+  if (!sources.maskPath.empty()) {
+    io::MaskLoad mask = io::loadOcclusionMaskFile(sources.maskPath, size);
+    if (!mask.loaded()) return mask.reason;
+    input.mask = std::move(mask.mask);
+  }
+  if (sources.wantColours) input.leftRgb = engine::rgbOf(left);
+  input.frames = engine::StereoSnapshot::take(left, right);
+  return input;  // the pair goes: the snapshot holds all the engine reads
+}
+
+engine::MatchParams paramsFor(const engine::MatchParams& params, bool maxDisparityGiven,
+                              const std::optional<io::Calibration>& calibration) {
+  engine::MatchParams p = params;
+  if (!maxDisparityGiven && calibration && calibration->ndisp) p.maxDisparity = *calibration->ndisp - 1;
+  return p;
+}
+
+std::variant<RunResult, std::string> runMap(const RunInput& input, const engine::MatchParams& params,
+                                            engine::HolesMode holes,
+                                            const engine::ProgressCallback& progress, int32_t threads) {
+  const auto start = std::chrono::steady_clock::now();
+  engine::Outcome outcome = engine::computeDisparity(input.frames, params, {}, progress, nullptr, threads);
+  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+  if (const auto* error = std::get_if<engine::EngineError>(&outcome)) return error->reason;
+  RunResult run{std::move(std::get<engine::DisparityResult>(outcome)), elapsed.count(), {}, {}};
+  if (input.truth) {
+    run.scores = engine::scoreMap(run.map.disparity, *input.truth, holes);
+    if (input.mask) {
+      run.nonOccluded = engine::scoreMap(run.map.disparity, engine::nonOccludedTruth(*input.truth, *input.mask), holes);
+    }
+  }
+  return run;
+}
+
+}  // namespace stereoprobe::tools

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/stereo_pair.h"
+#include "engine/disparity.h"
+#include "engine/scores.h"
+#include "engine/snapshot.h"
+#include "io/calibration.h"
+#include "io/scene_folder.h"
+
+// What one run of the engine reads, loaded from LEFT RIGHT (with a truth and a calibration) or
+// from a scene folder, and the run itself with its scores: stereoprobe-disparity and
+// stereoprobe-eval go through the same steps, so a scene gives the same numbers in both.
+namespace stereoprobe::tools {
+
+struct Sources {
+  std::string left;
+  std::string right;
+  std::string truthPath;                   // empty: no scores
+  std::optional<double> truthScale;
+  std::string maskPath;                    // empty: no non-occluded scores
+  std::optional<io::Calibration> calibration;
+  std::string calibrationName;             // the file it came from, for reasons
+  bool wantColours = false;                // the left frame's colours, for a point cloud
+};
+
+// Both frames as the window's load buttons load them: LEFT, then RIGHT, into an initialised
+// pair. The frames must agree in size: a map over frames of two sizes would compare what is
+// not there. "" when loaded, else the reason.
+std::string loadFramePair(const std::string& left, const std::string& right, TStereoPair& pair);
+
+// A scene folder's files as sources.
+Sources sceneSources(const io::SceneFolder& scene);
+
+struct RunInput {
+  engine::StereoSnapshot frames;
+  std::vector<uint8_t> leftRgb;            // 3 bytes a pixel, bottom row first; when wanted
+  std::optional<engine::GroundTruth> truth;
+  std::optional<engine::OcclusionMask> mask;
+  std::optional<io::Calibration> calibration;
+};
+
+// Frames first (LEFT, then RIGHT, as the window's load buttons load them; of one size), then
+// the truth and the mask of that size; a calibration that names another width or height than
+// the frames' is refused (a calib.txt of the full-size set beside half-size frames). The
+// reason is one line naming the file.
+std::variant<RunInput, std::string> loadRunInput(const Sources& sources);
+
+// The range a calibration asks for: 0..ndisp - 1 unless the largest disparity was given.
+engine::MatchParams paramsFor(const engine::MatchParams& params, bool maxDisparityGiven,
+                              const std::optional<io::Calibration>& calibration);
+
+struct RunResult {
+  engine::DisparityResult map;
+  double milliseconds = 0;                 // the computation alone
+  std::optional<engine::Scores> scores;    // with a truth
+  std::optional<engine::Scores> nonOccluded;  // with a truth and a mask
+};
+
+// The map and its scores; the engine's refusal (invalid parameters) as its reason.
+std::variant<RunResult, std::string> runMap(const RunInput& input, const engine::MatchParams& params,
+                                            engine::HolesMode holes,
+                                            const engine::ProgressCallback& progress,
+                                            int32_t threads = 0);
+
+}  // namespace stereoprobe::tools
