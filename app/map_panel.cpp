@@ -24,6 +24,7 @@ using growth::kMap;
 using growth::kMapLegend;
 using growth::kMapTools;
 using growth::kUnderMap;
+using growth::kUnderMapLeft;
 
 #define CONTROL(name) #name, &Panel::name
 constexpr TScrollBox* Panel::*kInMapBox = &Panel::MapBox;
@@ -48,7 +49,8 @@ const PanelRow<Panel> kRows[] = {
 {CONTROL(MapImage),        kInMapBox,   0,   0,  436, 296, "",                                "disparity map",       kFixed},
 {CONTROL(Legend),          kOnSheet,  948, 110,   56, 242, "",                                "colour legend",       kMapLegend},
 {CONTROL(MapReadout),      kOnSheet,  504, 356,  500, 15, "",                                 "map readout",         kUnderMap},
-{CONTROL(Metrics),         kOnSheet,  504, 374,  500, 152, "",                                "metrics",             kUnderMap},
+{CONTROL(Metrics),         kOnSheet,  504, 374,  170, 152, "",                                "metrics",             kUnderMapLeft},
+{CONTROL(RunsGrid),        kOnSheet,  680, 374,  324, 152, "",                                "runs",                kUnderMap},
 };
 // clang-format on
 #undef CONTROL
@@ -65,6 +67,8 @@ enum SaveKind { kPfm = 0, kKitti = 1, kColour = 2 };  // the filters of the save
 constexpr QRgb kNoEstimate = 0xFF000000;  // black, as the colour picture draws it
 constexpr int32_t kMaxKittiDisparity = 255;  // the largest integer range end the KITTI form holds
 constexpr int32_t kLegendSteps = 256;     // colours in the legend's ramp
+constexpr size_t kKeptRuns = 8;           // maps kept for the runs table; the oldest goes
+constexpr int kLiveDelayMilliseconds = 200;  // live mode builds once the changes pause this long
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -112,6 +116,12 @@ MapPanel::MapPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& o
   MapImage->OnMouseMove = Bind(this, &Panel::MapImageMouseMove);
   MapImage->OnClick = Bind(this, &Panel::MapImageClick);
   MakeCopyable(Metrics, [this] { return Metrics->Caption(); });
+  RunsGrid->SetHeaders({"№", tr("стоимость"), "c", tr("агрегация"), "P1/P2", "r", "d", tr("проверки"), tr("мс"),
+                        "bad 2.0", "density", "avgerr"});
+  RunsGrid->OnClick = Bind(this, &Panel::RunsGridClick);
+  m_liveTimer.setSingleShot(true);
+  m_liveTimer.setInterval(kLiveDelayMilliseconds);
+  connect(&m_liveTimer, &QTimer::timeout, this, [this] { Dispatch([this] { StartBuild(true); }); });
   // The map at one pixel per frame pixel, whatever its zoom on the screen.
   AttachPictureMenu(MapImage, {[this] { return MapImage->Picture().size(); },
                                [this](QPainter& canvas) { canvas.drawImage(0, 0, MapImage->Picture()); }, {}});
@@ -119,7 +129,7 @@ MapPanel::MapPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& o
   const auto inputsChanged = [this] { Dispatch([this] { InputsChanged(); }); };
   connect(&study, &StudyState::radiusChanged, this, inputsChanged);
   connect(&study, &StudyState::framesChanged, this, [this] {
-    m_framesChanged = true;
+    ++m_framesGeneration;
     Dispatch([this] { InputsChanged(); });
   });
   connect(&options, &MatchOptionsPanel::changed, this, inputsChanged);
@@ -127,6 +137,7 @@ MapPanel::MapPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& o
     Dispatch([this] {
       ShowMap();
       ShowScores();
+      ScoreRuns();
     });
   });
   CancelButton->setEnabled(false);
@@ -139,6 +150,7 @@ void MapPanel::LayOut(int32_t grownWidth, int32_t grownHeight) {
 
 // A running build would give a map of the old inputs, so it stops; a shown map stays for
 // comparison, marked out of date.
+// In live mode the map is built again once the changes pause.
 void MapPanel::InputsChanged() {
   if (m_job.cancel()) {
     BuildProgress->SetPosition(0);
@@ -147,18 +159,39 @@ void MapPanel::InputsChanged() {
   } else if (m_map) {
     ShowState(tr("Карта устарела: кадры или параметры изменились"));
   }
+  if (m_options.LiveCheck->Checked()) {
+    m_liveTimer.start();
+  } else {
+    m_liveTimer.stop();
+  }
 }
 
-void MapPanel::BuildButtonClick(TObject*) {
-  const engine::MatchParams params = m_options.Params();
-  if (const auto problem = engine::paramsProblem(params)) throw Exception(Text(*problem));
+void MapPanel::BuildButtonClick(TObject*) { StartBuild(false); }
+
+// Why the map cannot be built now; empty when it can.
+QString MapPanel::BuildProblem(const engine::MatchParams& params) const {
+  if (const auto problem = engine::paramsProblem(params)) return Text(*problem);
   // The pair holds one shared size: over frames of two sizes the map would read the smaller
   // frame beyond its own edge.
   if (m_study.sizesDiffer()) {
     const StudyState::LoadedSize left = m_study.loadedSize(Side::Left);
     const StudyState::LoadedSize right = m_study.loadedSize(Side::Right);
-    throw Exception(tr("Карта строится только по кадрам одного размера: левый %1 x %2, правый %3 x %4")
-                        .arg(left.width).arg(left.height).arg(right.width).arg(right.height));
+    return tr("Карта строится только по кадрам одного размера: левый %1 x %2, правый %3 x %4")
+        .arg(left.width).arg(left.height).arg(right.width).arg(right.height);
+  }
+  return {};
+}
+
+// A refusal is an error box when the user asked for the build, a line in the state when live
+// mode did (it would otherwise open a box at every change).
+void MapPanel::StartBuild(bool quiet) {
+  const engine::MatchParams params = m_options.Params();
+  if (const QString problem = BuildProblem(params); !problem.isEmpty()) {
+    if (quiet) {
+      ShowState(problem);
+      return;
+    }
+    throw Exception(problem);
   }
   const TStereoPair& pair = m_study.pair();
   engine::Extras extras;
@@ -174,6 +207,8 @@ void MapPanel::BuildButtonClick(TObject*) {
                                            engine::sampleViewOf(pair, Side::Right)),
               params, extras, painter);
   m_buildingParams = params;
+  m_buildingGeneration = m_framesGeneration;
+  m_buildClock.start();
   CancelButton->setEnabled(true);
   ShowState(tr("Карта строится…"));
 }
@@ -198,25 +233,86 @@ void MapPanel::Built(MapJob::Built built) {
     ShowState(tr("Карта не построена: %1").arg(Text(error->reason)));
     return;
   }
-  // A new map opens whole in its box; the user zooms from there.
-  auto& map = std::get<engine::DisparityResult>(outcome);
-  m_scale = FittedScale(map.width, map.height);
-  m_map = std::move(map);
-  m_framesChanged = false;
-  m_picture = std::move(built.picture);
-  m_mapParams = m_buildingParams;
+  auto run = std::make_shared<Run>(Run{++m_runNumber, m_buildingParams, m_buildingGeneration,
+                                         m_buildClock.elapsed(),
+                                         std::move(std::get<engine::DisparityResult>(outcome)),
+                                         std::move(built.picture)});
   BuildProgress->SetPosition(BuildProgress->Max());
-  ShowState(tr("Карта построена: r %1, d %2..%3")
-                .arg(m_mapParams.radius).arg(m_mapParams.minDisparity).arg(m_mapParams.maxDisparity));
+  AddRun(run);
+  ShowRun(*run);
+}
+
+// The last runs stay for comparison; the oldest goes first.
+void MapPanel::AddRun(std::shared_ptr<const Run> run) {
+  if (m_runs.size() == kKeptRuns) {
+    m_runs.erase(m_runs.begin());
+    RunsGrid->RemoveFirstRow();
+  }
+  m_runs.push_back(std::move(run));
+  RunsGrid->AddRow(RunCells(*m_runs.back()));
+}
+
+// A map opens whole in its box; the user zooms from there.
+void MapPanel::ShowRun(const Run& run) {
+  m_scale = FittedScale(run.map.width, run.map.height);
+  m_map = run.map;
+  m_picture = run.picture;
+  m_mapParams = run.params;
+  m_mapGeneration = run.framesGeneration;
+  ShowState(tr("Карта %1 построена: r %2, d %3..%4")
+                .arg(run.number).arg(run.params.radius).arg(run.params.minDisparity).arg(run.params.maxDisparity));
   ShowMap();
   ShowScores();
 }
+
+void MapPanel::RunsGridClick(TObject*) {
+  const int row = RunsGrid->Row();
+  if (row < 0 || row >= static_cast<int>(m_runs.size())) return;
+  ShowRun(*m_runs[static_cast<size_t>(row)]);
+}
+
+QStringList MapPanel::RunCells(const Run& run) const {
+  const engine::MatchParams& p = run.params;
+  const bool census = p.cost == engine::CostKind::Census;
+  const bool semiGlobal = p.aggregation != engine::Aggregation::Box;
+  const engine::Penalties penalties = engine::penaltiesOf(p);
+  QStringList checks;
+  if (p.uniquenessPercent) checks << QString("U%1").arg(*p.uniquenessPercent);
+  if (p.leftRightTolerance) checks << QString("LR%1").arg(*p.leftRightTolerance);
+  if (p.subpixel) checks << "sub";
+  QStringList cells{QString::number(run.number), census ? "census" : "SAD", census ? QString::number(p.censusRadius) : "",
+                    semiGlobal ? QString("SGM%1").arg(engine::pathCount(p.aggregation)) : tr("окно"),
+                    semiGlobal ? QString("%1/%2").arg(penalties.p1).arg(penalties.p2) : "", QString::number(p.radius),
+                    QString("%1..%2").arg(p.minDisparity).arg(p.maxDisparity), checks.join(' '),
+                    QString::number(run.milliseconds)};
+  const auto& truth = m_study.truth();
+  if (truth && truth->width == run.map.width && truth->height == run.map.height) {
+    const engine::Scores scores = engine::scoreMap(run.map.disparity, *truth, HolesMode());
+    cells << Text(fixedText(scores.bad2, 2)) << Text(fixedText(scores.density, 2)) << Text(fixedText(scores.avgerr, 2));
+  }
+  return cells;
+}
+
+// A truth loaded later scores the runs of its size too.
+void MapPanel::ScoreRuns() {
+  for (size_t row = 0; row < m_runs.size(); ++row) {
+    const QStringList cells = RunCells(*m_runs[row]);
+    for (int column = 0; column < RunsGrid->columnCount(); ++column) {
+      RunsGrid->setItem(static_cast<int>(row), column, new QTableWidgetItem(cells.value(column)));
+    }
+  }
+}
+
+engine::HolesMode MapPanel::HolesMode() const { return kHoles[std::clamp(HolesBox->ItemIndex(), 0, 2)]; }
 
 void MapPanel::ShowState(const QString& state) { MapStateLabel->SetCaption(state); }
 
 void MapPanel::MapKindBoxChange(TObject*) { ShowMap(); }
 
-void MapPanel::HolesBoxChange(TObject*) { ShowScores(); }
+void MapPanel::HolesBoxChange(TObject*) {
+  ShowScores();
+  ScoreRuns();
+}
 
 // The truth and the error can be drawn only against a truth of the map's own size.
 void MapPanel::ShowMap() {
@@ -310,7 +406,7 @@ void MapPanel::MapImageClick(TObject*) {
   if (at.x < 1 || at.y < 1 || at.x > m_map->width || at.y > m_map->height) return;
   // The map's winners are those of the frames it was built from; the frames shown now would
   // match the pixel otherwise, and the aim would not be the map's.
-  if (m_framesChanged) {
+  if (m_mapGeneration != m_framesGeneration) {
     ShowState(tr("Кадры сменились после построения: постройте карту заново, чтобы прицелиться по ней"));
     return;
   }
@@ -342,7 +438,7 @@ void MapPanel::ShowScores() {
     return;
   }
   const int holes = std::clamp(HolesBox->ItemIndex(), 0, 2);
-  const engine::Scores scores = engine::scoreMap(m_map->disparity, *truth, kHoles[holes]);
+  const engine::Scores scores = engine::scoreMap(m_map->disparity, *truth, HolesMode());
   const auto percent = [](double value) { return Text(fixedText(value, 2)) + " %"; };
   const auto pixels = [](double value) { return Text(fixedText(value, 2)) + " px"; };
   const QStringList lines{

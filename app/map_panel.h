@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QTimer>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/map_job.h"
 #include "app/match_options_panel.h"
 #include "app/panel_form.h"
 #include "app/study_state.h"
 #include "engine/disparity.h"
+#include "engine/scores.h"
+#include "toolkit/string_grid.h"
 #include "toolkit/components.h"
 #include "toolkit/save_dialog.h"
 
@@ -42,13 +48,25 @@ class MapPanel : public QObject {
   TColourBar* Legend;
   TStaticText* MapReadout;
   TStaticText* Metrics;
+  TStringGrid* RunsGrid;
   TOpenDialog* TruthDialog;
   TSaveDialog* SaveDialog;
 
   void LayOut(int32_t grownWidth, int32_t grownHeight);
 
  private:
+  // One finished build, kept for the runs table.
+  struct Run {
+    int number;                    // counted from 1 in this window
+    engine::MatchParams params;
+    uint64_t framesGeneration;     // which frames it was built from
+    qint64 milliseconds;           // from the click to the map
+    engine::DisparityResult map;
+    QImage picture;
+  };
+
   void BuildButtonClick(TObject* Sender);
+  void RunsGridClick(TObject* Sender);
   void CancelButtonClick(TObject* Sender);
   void TruthButtonClick(TObject* Sender);
   void SaveButtonClick(TObject* Sender);
@@ -61,6 +79,13 @@ class MapPanel : public QObject {
   void MapImageClick(TObject* Sender);
 
   void InputsChanged();
+  QString BuildProblem(const engine::MatchParams& params) const;
+  void StartBuild(bool quiet);
+  void AddRun(std::shared_ptr<const Run> run);
+  void ShowRun(const Run& run);
+  QStringList RunCells(const Run& run) const;
+  void ScoreRuns();
+  engine::HolesMode HolesMode() const;
   void Built(MapJob::Built built);
   void ShowState(const QString& state);
   void ShowMap();
@@ -80,7 +105,13 @@ class MapPanel : public QObject {
   engine::MatchParams m_buildingParams;     // those of the build under way
   float m_scale = 1;                        // screen pixels per map pixel
   FramePoint m_pointer{0, 0};               // the map pixel under the pointer
-  bool m_framesChanged = false;             // a frame was loaded after the shown map was built
+  uint64_t m_framesGeneration = 0;          // counts the loads: frames of one number are the same
+  uint64_t m_buildingGeneration = 0;        // the frames of the build under way
+  uint64_t m_mapGeneration = 0;             // the frames of the shown map
+  std::vector<std::shared_ptr<const Run>> m_runs;  // the last runs, oldest first
+  int m_runNumber = 0;
+  QElapsedTimer m_buildClock;
+  QTimer m_liveTimer;
 };
 
 }  // namespace stereoprobe::app

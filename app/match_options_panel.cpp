@@ -1,5 +1,6 @@
 #include "app/match_options_panel.h"
 
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "app/disparity_growth.h"
@@ -28,11 +29,28 @@ const PanelRow<Panel> kRows[] = {
 {CONTROL(SubpixelCheck),     kOnSheet, 554,   6,   92, 18, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "Субпиксели"),          "subpixel",             kFixed},
 {CONTROL(RadiusLabel),       kOnSheet,   8,  34,   40, 13, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "радиус"),              "",                     kFixed},
 {CONTROL(RadiusBox),         kOnSheet,  50,  30,   44, 22, "",                    "radius",               kFixed},
+{CONTROL(CostLabel),         kOnSheet, 102,  34,   56, 13, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "стоимость"), "", kFixed},
+{CONTROL(CostBox),           kOnSheet, 160,  30,  128, 22, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "SAD (как в таблице)\nCensus"), "cost", kFixed},
+{CONTROL(CensusRadiusLabel), kOnSheet, 296,  34,   12, 13, "c",                   "",                     kFixed},
+{CONTROL(CensusRadiusBox),   kOnSheet, 310,  30,   40, 22, "2",                   "census radius",        kFixed},
+{CONTROL(AggregationLabel),  kOnSheet, 358,  34,   60, 13, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "агрегация"), "", kFixed},
+{CONTROL(AggregationBox),    kOnSheet, 420,  30,  110, 22, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "Окно\nSGM, 4 пути\nSGM, 8 путей"), "aggregation", kFixed},
+{CONTROL(P1Label),           kOnSheet, 538,  34,   16, 13, "P1",                  "",                     kFixed},
+{CONTROL(P1Box),             kOnSheet, 556,  30,   72, 22, "",                    "P1",                   kFixed},
+{CONTROL(P2Label),           kOnSheet, 636,  34,   16, 13, "P2",                  "",                     kFixed},
+{CONTROL(P2Box),             kOnSheet, 654,  30,   80, 22, "",                    "P2",                   kFixed},
+{CONTROL(LiveCheck),         kOnSheet, 744,  32,  150, 18, QT_TRANSLATE_NOOP("stereoprobe::app::MatchOptionsPanel", "Живое обновление"), "live", kFixed},
 };
 // clang-format on
 #undef CONTROL
 
 constexpr int kMaxPercent = 100;
+constexpr int kMinCensusRadius = 1;
+constexpr int kMaxCensusRadius = 3;
+constexpr int kCensusItem = 1;  // of CostBox: SAD, census
+constexpr int kBoxItem = 0;     // of AggregationBox: box, 4 paths, 8 paths
+constexpr engine::Aggregation kAggregations[] = {engine::Aggregation::Box, engine::Aggregation::Sgm4,
+                                                 engine::Aggregation::Sgm8};
 constexpr int kMaxTolerance = 2 * engine::kMaxAbsDisparity;
 
 }  // namespace
@@ -50,15 +68,66 @@ MatchOptionsPanel::MatchOptionsPanel(QWidget* sheet, StudyState& study, QObject*
   const engine::MatchParams defaults;
   MinDisparityBox->SetValue(defaults.minDisparity);
   MaxDisparityBox->SetValue(defaults.maxDisparity);
+  CensusRadiusBox->SetLimits(kMinCensusRadius, kMaxCensusRadius);
+  CensusRadiusBox->SetValue(defaults.censusRadius);
+  P1Box->SetLimits(0, engine::kMaxPenalty);
+  P2Box->SetLimits(0, engine::kMaxPenalty);
+  ShowDefaultPenalties();
+  EnableMethodControls();
 
   for (TSpinEdit* range : {MinDisparityBox, MaxDisparityBox}) range->OnChange = Bind(this, &Panel::RangeChange);
-  for (TCheckBox* option : {UniquenessCheck, LeftRightCheck, SubpixelCheck}) {
+  for (TCheckBox* option : {UniquenessCheck, LeftRightCheck, SubpixelCheck, LiveCheck}) {
     option->OnClick = Bind(this, &Panel::OptionChange);
   }
   for (TSpinEdit* value : {UniquenessBox, LeftRightBox}) value->OnChange = Bind(this, &Panel::OptionChange);
   RadiusBox->OnChange = Bind(this, &Panel::RadiusBoxChange);
+  for (TComboBox* method : {CostBox, AggregationBox}) method->OnChange = Bind(this, &Panel::MethodChange);
+  CensusRadiusBox->OnChange = Bind(this, &Panel::MethodChange);
+  for (TSpinEdit* penalty : {P1Box, P2Box}) penalty->OnChange = Bind(this, &Panel::PenaltyChange);
   // Setting the value the box already shows raises nothing, so the two boxes cannot ping-pong.
-  connect(&study, &StudyState::radiusChanged, RadiusBox, [this](int32_t radius) { RadiusBox->SetValue(radius); });
+  connect(&study, &StudyState::radiusChanged, RadiusBox, [this](int32_t radius) {
+    RadiusBox->SetValue(radius);
+    Dispatch([this] { ShowDefaultPenalties(); });
+  });
+}
+
+void MatchOptionsPanel::MethodChange(TObject*) {
+  ShowDefaultPenalties();
+  EnableMethodControls();
+  emit changed();
+}
+
+// P2 >= P1 is kept by moving the other one, as the range's ends are.
+void MatchOptionsPanel::PenaltyChange(TObject* Sender) {
+  if (Sender == P1Box && P2Box->Value() < P1Box->Value()) P2Box->SetValue(P1Box->Value());
+  if (Sender == P2Box && P1Box->Value() > P2Box->Value()) P1Box->SetValue(P2Box->Value());
+  emit changed();
+}
+
+void MatchOptionsPanel::ShowDefaultPenalties() {
+  const engine::MatchParams params = Method();
+  const engine::Penalties penalties = engine::defaultPenalties(params.cost, params.radius, params.censusRadius);
+  const QSignalBlocker quietP1(P1Box);
+  const QSignalBlocker quietP2(P2Box);
+  P1Box->SetValue(penalties.p1);
+  P2Box->SetValue(penalties.p2);
+}
+
+void MatchOptionsPanel::EnableMethodControls() {
+  const bool census = CostBox->ItemIndex() == kCensusItem;
+  const bool semiGlobal = AggregationBox->ItemIndex() != kBoxItem;
+  CensusRadiusBox->setEnabled(census);
+  P1Box->setEnabled(semiGlobal);
+  P2Box->setEnabled(semiGlobal);
+}
+
+engine::MatchParams MatchOptionsPanel::Method() const {
+  engine::MatchParams params;
+  params.radius = m_study.radius();
+  params.cost = CostBox->ItemIndex() == kCensusItem ? engine::CostKind::Census : engine::CostKind::Sad;
+  params.censusRadius = CensusRadiusBox->Value();
+  params.aggregation = kAggregations[std::clamp(AggregationBox->ItemIndex(), 0, 2)];
+  return params;
 }
 
 void MatchOptionsPanel::RadiusBoxChange(TObject*) { m_study.setRadius(RadiusBox->Value()); }
@@ -68,8 +137,11 @@ void MatchOptionsPanel::LayOut(int32_t grownWidth, int32_t grownHeight) {
 }
 
 engine::MatchParams MatchOptionsPanel::Params() const {
-  engine::MatchParams params;
-  params.radius = m_study.radius();
+  engine::MatchParams params = Method();
+  if (params.aggregation != engine::Aggregation::Box) {
+    params.p1 = P1Box->Value();
+    params.p2 = P2Box->Value();
+  }
   params.minDisparity = MinDisparityBox->Value();
   params.maxDisparity = MaxDisparityBox->Value();
   if (UniquenessCheck->Checked()) params.uniquenessPercent = UniquenessBox->Value();

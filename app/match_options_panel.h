@@ -30,9 +30,22 @@ class MatchOptionsPanel : public QObject {
   TCheckBox* SubpixelCheck;
   TLabel* RadiusLabel;
   TSpinEdit* RadiusBox;
+  TLabel* CostLabel;
+  TComboBox* CostBox;
+  TLabel* CensusRadiusLabel;
+  TSpinEdit* CensusRadiusBox;
+  TLabel* AggregationLabel;
+  TComboBox* AggregationBox;
+  TLabel* P1Label;
+  TSpinEdit* P1Box;
+  TLabel* P2Label;
+  TSpinEdit* P2Box;
+  TCheckBox* LiveCheck;
 
   // The rule's parameters as the controls and the study's radius give them.
   engine::MatchParams Params() const;
+  // Only the cost, its census radius, the aggregation and the radius: what a curve depends on.
+  engine::MatchParams Method() const;
   void LayOut(int32_t grownWidth, int32_t grownHeight);
 
  signals:
@@ -42,6 +55,12 @@ class MatchOptionsPanel : public QObject {
   void RangeChange(TObject* Sender);
   void OptionChange(TObject* Sender);
   void RadiusBoxChange(TObject* Sender);
+  void MethodChange(TObject* Sender);
+  void PenaltyChange(TObject* Sender);
+  // The penalty boxes show the defaults of the cost, radius and census radius chosen; only the
+  // census radius of a census cost and the penalties of an aggregation can be changed.
+  void ShowDefaultPenalties();
+  void EnableMethodControls();
 
   StudyState& m_study;
 };

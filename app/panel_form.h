@@ -25,6 +25,7 @@
 #include "toolkit/scroll_box.h"
 #include "toolkit/slice_view.h"
 #include "toolkit/static_text.h"
+#include "toolkit/string_grid.h"
 
 namespace stereoprobe::app {
 
@@ -33,7 +34,7 @@ using PanelMember =
     std::variant<TLabel* Panel::*, TSpinEdit* Panel::*, TCheckBox* Panel::*, TButton* Panel::*,
                  TProgressBar* Panel::*, TChart* Panel::*, TSliceView* Panel::*, THeatTable* Panel::*,
                  TComboBox* Panel::*, TScrollBox* Panel::*, TImage* Panel::*, TColourBar* Panel::*,
-                 TStaticText* Panel::*>;
+                 TStaticText* Panel::*, TStringGrid* Panel::*>;
 // The sheet itself, or a scroll box of the same panel.
 template <class Panel>
 using PanelParent = std::variant<std::monostate, TScrollBox* Panel::*>;

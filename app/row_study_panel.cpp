@@ -50,7 +50,11 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 RowStudyPanel::RowStudyPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& options,
                              std::function<bool()> shown, QObject* owner)
-    : QObject(owner), m_study(study), m_options(options), m_shown(std::move(shown)) {
+    : QObject(owner),
+      m_study(study),
+      m_options(options),
+      m_shown(std::move(shown)),
+      m_sliceJob(this, {}) {
   buildPanel<Panel>(*this, sheet, kRows);
   CurveChart->OnMouseMove = Bind(this, &Panel::CurveChartMouseMove);
   CurveChart->OnClick = Bind(this, &Panel::CurveChartClick);
@@ -66,9 +70,10 @@ RowStudyPanel::RowStudyPanel(QWidget* sheet, StudyState& study, const MatchOptio
                                 [this](QPainter& canvas) { SliceView->Render(canvas); }, {}});
 
   const auto restudy = [this] { Dispatch([this] { StudyWhenShown(); }); };
-  // A new frame or truth changes the slice even where its key stays the same.
+  // A new frame changes the slice even where its key stays the same.
   const auto resliced = [this] {
     m_shownSlice.reset();
+    m_frames.reset();
     Dispatch([this] { StudyWhenShown(); });
   };
   connect(&study, &StudyState::aimed, this, restudy);
@@ -85,10 +90,11 @@ void RowStudyPanel::LayOut(int32_t grownWidth, int32_t grownHeight) {
 engine::MatchParams RowStudyPanel::Params() const { return m_options.Params(); }
 
 std::vector<int32_t> RowStudyPanel::CurveAt(FramePoint leftAim, const engine::MatchParams& params) const {
+  engine::MatchParams raw = params;
+  raw.aggregation = engine::Aggregation::Box;
   const TStereoPair& pair = m_study.pair();
-  return engine::costCurve(engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right),
-                           leftAim.x, leftAim.y, params.radius, params.minDisparity,
-                           params.maxDisparity);
+  return engine::pixelCurves(engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right),
+                             leftAim.x, leftAim.y, raw).cost;
 }
 
 void RowStudyPanel::StudyWhenShown() {
@@ -107,15 +113,32 @@ void RowStudyPanel::ShowCurve(FramePoint left, FramePoint right) {
   const engine::MatchParams params = Params();
   m_curve = CurveAt(left, params);
   CurveChart->SetSeries(params.minDisparity, m_curve);
-  const engine::CurveWinner winner = engine::winnerOf(m_curve, params.minDisparity);
-  std::vector<TChartMark> marks{{static_cast<double>(winner.disparity), kWinnerColour, "d*"}};
+  CurveChart->SetSecondSeries({}, {}, {});
+  m_rightAim = right;
+  if (params.aggregation == engine::Aggregation::Box) {
+    ShowWinner(engine::winnerOf(m_curve, params.minDisparity), params, false);
+  } else {
+    // The aggregated curve comes with its row (ShowSlice); the raw one shows meanwhile.
+    CurveChart->SetMarks({});
+    CurveChart->SetFit({});
+    WinnerLabel->SetCaption(tr("S считается…"));
+  }
+}
+
+void RowStudyPanel::ShowWinner(const engine::CurveWinner& winner, const engine::MatchParams& params,
+                               bool aggregated) {
+  const FramePoint left = m_study.aim(Side::Left);
+  const FramePoint right = m_rightAim;
+  std::vector<TChartMark> marks{{static_cast<double>(winner.disparity), kWinnerColour, aggregated ? "S d*" : "d*"}};
   if (right.y == left.y) marks.push_back({static_cast<double>(left.x - right.x), kRightAimColour, "R"});
   const float truth = m_study.truthAt(left);
   if (std::isfinite(truth)) marks.push_back({truth, kTruthColour, "gt"});
   CurveChart->SetMarks(std::move(marks));
-  CurveChart->SetFit(params.subpixel ? FitAround(winner, params.minDisparity) : std::vector<QPointF>{});
-  std::string text = "d* " + decimalText(winner.disparity) + "  C " + decimalText(winner.cost) +
-                     "  ratio " + fixedText(winner.peakRatio, 2);
+  // The parabola is drawn through the raw curve's points only: the chart shows S scaled.
+  const bool fit = params.subpixel && !aggregated;
+  CurveChart->SetFit(fit ? FitAround(winner, params.minDisparity) : std::vector<QPointF>{});
+  std::string text = std::string(aggregated ? "S: " : "") + "d* " + decimalText(winner.disparity) + "  " +
+                     (aggregated ? "S " : "C ") + decimalText(winner.cost) + "  ratio " + fixedText(winner.peakRatio, 2);
   if (params.subpixel) text += "  subpixel d " + fixedText(winner.subpixelDisparity, 2);
   WinnerLabel->SetCaption(Text(text));
 }
@@ -137,18 +160,40 @@ std::vector<QPointF> RowStudyPanel::FitAround(const engine::CurveWinner& winner,
 
 void RowStudyPanel::ShowSlice(FramePoint left) {
   const engine::MatchParams params = Params();
-  const SliceKey key{left.y, params.radius, params.minDisparity, params.maxDisparity};
+  const SliceKey key{left.y, params};
+  const bool aggregated = params.aggregation != engine::Aggregation::Box;
   if (m_shownSlice != key) {
-    const TStereoPair& pair = m_study.pair();
-    engine::CostSlice slice =
-        engine::costSlice(engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right),
-                          left.y, params.radius, params.minDisparity, params.maxDisparity);
-    SliceView->SetGrid(slice.width, slice.count, slice.minDisparity, slice.cost,
-                       sliceCellsInside(left.y, params.radius, params.minDisparity,
-                                        params.maxDisparity, pair.FrameWidth, pair.FrameHeight));
-    m_sliceWinners = std::move(slice.winner);
     m_shownSlice = key;
+    m_aggregatedRow.reset();
+    const TStereoPair& pair = m_study.pair();
+    // The raw slice at once; with aggregation, the aggregated one replaces it when it comes.
+    engine::MatchParams raw = params;
+    raw.aggregation = engine::Aggregation::Box;
+    engine::CostSlice slice = engine::costSlice(engine::sampleViewOf(pair, Side::Left),
+                                                engine::sampleViewOf(pair, Side::Right), left.y, raw);
+    SliceView->SetGrid(slice.width, slice.count, slice.minDisparity, slice.cost,
+                       sliceCellsInside(left.y, params.radius, params.minDisparity, params.maxDisparity,
+                                        pair.FrameWidth, pair.FrameHeight));
+    m_sliceWinners = std::move(slice.winner);
+    if (aggregated && left.y >= 1 && left.y <= pair.FrameHeight) {
+      const std::shared_ptr<const engine::StereoSnapshot> frames = Frames();
+      m_sliceJob.start([frames, key](const std::atomic<bool>& stop) {
+        auto outcome = engine::costSlice(*frames, key.y, key.method, {}, &stop);
+        if (auto* slice = std::get_if<engine::CostSlice>(&outcome)) return std::move(*slice);
+        return engine::CostSlice{};
+      });
+      m_sliceJob.SetDone([this, key](std::optional<engine::CostSlice> slice) {
+        Dispatch([&] { SliceArrived(key, std::move(slice)); });
+      });
+    } else {
+      m_sliceJob.cancel();
+    }
   }
+  ShowSlicePaths(left);
+  if (aggregated) ShowAggregatedCurve();
+}
+
+void RowStudyPanel::ShowSlicePaths(FramePoint left) {
   // The truth goes first and wider: where the winners follow it, they show red on green.
   std::vector<TSlicePath> paths;
   const auto& truth = m_study.truth();
@@ -159,6 +204,43 @@ void RowStudyPanel::ShowSlice(FramePoint left) {
   paths.push_back({std::vector<float>(m_sliceWinners.begin(), m_sliceWinners.end()), kWinnerPathColour});
   SliceView->SetPaths(std::move(paths));
   SliceView->SetMarkedColumn(left.x);
+}
+
+void RowStudyPanel::SliceArrived(const SliceKey& key, std::optional<engine::CostSlice> slice) {
+  if (m_shownSlice != key || !slice || slice->count == 0) return;
+  SliceView->SetGrid(slice->width, slice->count, slice->minDisparity, slice->cost);
+  m_sliceWinners = slice->winner;
+  m_aggregatedRow = std::move(*slice);
+  ShowSlicePaths(m_study.aim(Side::Left));
+  ShowAggregatedCurve();
+}
+
+// The aimed column of the aggregated row: S at the left aim for every d, drawn divided by the
+// number of paths so that it shares the axis with C; its winner is the one the map takes.
+void RowStudyPanel::ShowAggregatedCurve() {
+  const FramePoint left = m_study.aim(Side::Left);
+  if (!m_aggregatedRow || left.x < 1 || left.x > m_aggregatedRow->width) return;
+  const engine::MatchParams params = Params();
+  const engine::CostSlice& row = *m_aggregatedRow;
+  std::vector<int32_t> aggregated(static_cast<size_t>(row.count));
+  for (int32_t k = 0; k < row.count; ++k) {
+    aggregated[static_cast<size_t>(k)] = row.cost[static_cast<size_t>(k) * row.width + (left.x - 1)];
+  }
+  const double paths = engine::pathCount(params.aggregation);
+  std::vector<double> shown(aggregated.size());
+  for (size_t k = 0; k < aggregated.size(); ++k) shown[k] = aggregated[k] / paths;
+  m_aggregated = aggregated;
+  CurveChart->SetSecondSeries(std::move(shown), "C", tr("S / %1 (пути)").arg(static_cast<int>(paths)));
+  ShowWinner(engine::winnerOf(aggregated, row.minDisparity), params, true);
+}
+
+std::shared_ptr<const engine::StereoSnapshot> RowStudyPanel::Frames() {
+  if (!m_frames) {
+    const TStereoPair& pair = m_study.pair();
+    m_frames = std::make_shared<const engine::StereoSnapshot>(engine::StereoSnapshot::take(
+        engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right)));
+  }
+  return m_frames;
 }
 
 void RowStudyPanel::ShowTable(FramePoint left, FramePoint right) {
@@ -199,10 +281,15 @@ void RowStudyPanel::CurveChartClick(TObject*) {
 
 void RowStudyPanel::BestMatchButtonClick(TObject*) { BestMatch(); }
 
+// The winner of the rule the map uses: of the aggregated curve with semi-global aggregation
+// (once it is there), else of the raw one.
 void RowStudyPanel::BestMatch() {
   const engine::MatchParams params = Params();
   const FramePoint left = m_study.aim(Side::Left);
-  const engine::CurveWinner winner = engine::winnerOf(CurveAt(left, params), params.minDisparity);
+  const bool aggregated = params.aggregation != engine::Aggregation::Box && !m_aggregated.empty() &&
+                          m_shownSlice == SliceKey{left.y, params};
+  const engine::CurveWinner winner =
+      aggregated ? engine::winnerOf(m_aggregated, params.minDisparity) : engine::winnerOf(CurveAt(left, params), params.minDisparity);
   m_study.setAim(Side::Right, {left.x - winner.disparity, left.y});
 }
 

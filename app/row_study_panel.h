@@ -5,17 +5,22 @@
 #include <optional>
 #include <vector>
 
+#include "app/latest_job.h"
 #include "app/match_options_panel.h"
 #include "app/panel_form.h"
 #include "app/study_state.h"
 #include "core/shift_table.h"
 #include "engine/cost_curve.h"
+#include "engine/snapshot.h"
 
 namespace stereoprobe::app {
 
 // The study of the left aim's row on the page "Диспаратность": the cost curve over the range,
 // the row's cost slice, the comparison table again as a heat map, and the best match. It
-// follows the study state and the options, and works only while its page is shown.
+// follows the study state and the options, and works only while its page is shown. With
+// semi-global aggregation the raw curve shows at once; the aggregated row, whose column at the
+// aim is the aggregated curve, is computed on a worker and joins the curve and the slice when
+// it arrives.
 class RowStudyPanel : public QObject {
   Q_OBJECT
 
@@ -40,8 +45,15 @@ class RowStudyPanel : public QObject {
  private:
   // What the shown slice was computed for: it is recomputed only when one of them changes.
   struct SliceKey {
-    int32_t y, radius, minDisparity, maxDisparity;
-    friend bool operator==(const SliceKey&, const SliceKey&) = default;
+    int32_t y;
+    engine::MatchParams method;  // cost, census radius, radius, range, aggregation, penalties
+    friend bool operator==(const SliceKey& a, const SliceKey& b) {
+      const engine::MatchParams& p = a.method;
+      const engine::MatchParams& q = b.method;
+      return a.y == b.y && p.cost == q.cost && p.censusRadius == q.censusRadius && p.radius == q.radius &&
+             p.minDisparity == q.minDisparity && p.maxDisparity == q.maxDisparity &&
+             p.aggregation == q.aggregation && p.p1 == q.p1 && p.p2 == q.p2;
+    }
   };
 
   void CurveChartMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
@@ -55,13 +67,23 @@ class RowStudyPanel : public QObject {
   void ShowCurve(FramePoint left, FramePoint right);
   void ShowSlice(FramePoint left);
   void ShowTable(FramePoint left, FramePoint right);
+  void ShowWinner(const engine::CurveWinner& winner, const engine::MatchParams& params, bool aggregated);
+  void SliceArrived(const SliceKey& key, std::optional<engine::CostSlice> slice);
+  void ShowSlicePaths(FramePoint left);
+  void ShowAggregatedCurve();
+  std::shared_ptr<const engine::StereoSnapshot> Frames();
 
   StudyState& m_study;
   const MatchOptionsPanel& m_options;
   std::function<bool()> m_shown;
-  std::vector<int32_t> m_curve;  // the shown cost curve, from the range's minimum up
+  std::vector<int32_t> m_curve;       // the shown raw cost curve C, from the range's minimum up
+  std::vector<int32_t> m_aggregated;  // the shown aggregated curve S, with SGM
+  FramePoint m_rightAim{0, 0};        // the right aim the curve was drawn with
   std::optional<SliceKey> m_shownSlice;
   std::vector<int32_t> m_sliceWinners;  // per X of the shown slice: d*
+  std::optional<engine::CostSlice> m_aggregatedRow;  // S of the shown slice's row, with SGM
+  std::shared_ptr<const engine::StereoSnapshot> m_frames;  // the pair for the workers
+  LatestJob<engine::CostSlice> m_sliceJob;
   ShiftTable m_table{};                  // the table the heat map shows
 };
 

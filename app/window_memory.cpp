@@ -31,6 +31,13 @@ std::vector<Remembered> RememberedControls(TDisparityPage& page) {
       {"disparity/leftRightCheck", options.LeftRightCheck},
       {"disparity/leftRightTolerance", options.LeftRightBox},
       {"disparity/subpixel", options.SubpixelCheck},
+      // The method before its penalties: choosing a cost or an aggregation shows its defaults.
+      {"disparity/cost", options.CostBox},
+      {"disparity/censusRadius", options.CensusRadiusBox},
+      {"disparity/aggregation", options.AggregationBox},
+      {"disparity/p1", options.P1Box},
+      {"disparity/p2", options.P2Box},
+      {"disparity/live", options.LiveCheck},
       {"disparity/view", map.MapKindBox},
       {"disparity/holes", map.HolesBox},
       {"disparity/truthScale", map.TruthScaleBox},

@@ -19,6 +19,7 @@ constexpr int kMaxDottedPoints = 128;  // more points than this are drawn as a l
 
 const QColor kGrid(225, 225, 225);
 const QColor kSeries(20, 60, 150);
+const QColor kSecondSeries(230, 120, 0);
 const QColor kFit(200, 30, 30);
 
 }  // namespace
@@ -41,13 +42,27 @@ void TChart::SetFit(std::vector<QPointF> points) {
   update();
 }
 
+void TChart::SetSecondSeries(std::vector<double> values, const QString& firstName, const QString& secondName) {
+  FSecond = std::move(values);
+  FFirstName = firstName;
+  FSecondName = secondName;
+  update();
+}
+
 stereoprobe::PlotAxis TChart::AxisX() const {
   return stereoprobe::plotAxis(FFirstX, LastX(), kLeftMargin, width() - 1 - kRightMargin);
 }
 
 stereoprobe::PlotAxis TChart::AxisY() const {
   const auto [low, high] = std::minmax_element(FValues.begin(), FValues.end());
-  return stereoprobe::plotAxis(*low, *high, height() - 1 - kBottomMargin, kTopMargin);
+  int64_t lowest = *low;
+  int64_t highest = *high;
+  if (!FSecond.empty()) {
+    const auto [secondLow, secondHigh] = std::minmax_element(FSecond.begin(), FSecond.end());
+    lowest = std::min<int64_t>(lowest, static_cast<int64_t>(std::floor(*secondLow)));
+    highest = std::max<int64_t>(highest, static_cast<int64_t>(std::ceil(*secondHigh)));
+  }
+  return stereoprobe::plotAxis(lowest, highest, height() - 1 - kBottomMargin, kTopMargin);
 }
 
 int TChart::PixelOfX(int x) const { return static_cast<int>(std::lround(pixelOf(AxisX(), x))); }
@@ -74,6 +89,15 @@ void TChart::Paint(QPainter& canvas) {
     canvas.setBrush(kSeries);
     for (const QPointF& point : line) canvas.drawEllipse(point, 2.0, 2.0);
   }
+  if (!FSecond.empty()) {
+    QPolygonF second;
+    for (size_t k = 0; k < FSecond.size(); ++k) {
+      second << QPointF(pixelOf(x, FFirstX + static_cast<double>(k)), pixelOf(y, FSecond[k]));
+    }
+    canvas.setPen(QPen(kSecondSeries, 1.5));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawPolyline(second);
+  }
   if (!FFit.empty()) {
     QPolygonF fit;
     for (const QPointF& point : FFit) fit << QPointF(pixelOf(x, point.x()), pixelOf(y, point.y()));
@@ -83,6 +107,23 @@ void TChart::Paint(QPainter& canvas) {
   }
   canvas.setRenderHint(QPainter::Antialiasing, false);
   PaintMarks(canvas, x, y);
+  if (!FSecond.empty()) PaintLegend(canvas, x, y);
+}
+
+// In the plot's top right corner: a short line in each series' colour and its name.
+void TChart::PaintLegend(QPainter& canvas, const stereoprobe::PlotAxis& x, const stereoprobe::PlotAxis& y) {
+  const QFontMetrics metrics(font());
+  constexpr int kSwatch = 14;  // pixels of line beside a name
+  const int width = kSwatch + 4 + std::max(metrics.horizontalAdvance(FFirstName), metrics.horizontalAdvance(FSecondName));
+  const int left = x.last - width - 4;
+  int baseline = y.last + metrics.ascent() + 2;
+  for (const auto& [colour, name] : {std::pair{kSeries, FFirstName}, std::pair{kSecondSeries, FSecondName}}) {
+    canvas.setPen(QPen(colour, 2));
+    canvas.drawLine(left, baseline - metrics.ascent() / 2, left + kSwatch, baseline - metrics.ascent() / 2);
+    canvas.setPen(Qt::black);
+    canvas.drawText(left + kSwatch + 4, baseline, name);
+    baseline += metrics.height();
+  }
 }
 
 void TChart::PaintAxes(QPainter& canvas, const stereoprobe::PlotAxis& x,

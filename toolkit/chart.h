@@ -15,7 +15,8 @@ struct TChartMark {
 };
 
 // A line plot of integer values over consecutive integer X, with axes, ticks and numbers,
-// vertical marks, and a fitted curve drawn over it. The vertical axis spans the values shown.
+// vertical marks, and a fitted curve drawn over it; a second series over the same X may join
+// it, each then named in a legend. The vertical axis spans every value shown.
 class TChart : public TPaintBox {
   Q_OBJECT
 
@@ -27,6 +28,10 @@ class TChart : public TPaintBox {
   void SetMarks(std::vector<TChartMark> marks);
   // Points in the plot's own units, joined by a dashed line; none, no fit.
   void SetFit(std::vector<QPointF> points);
+  // A second series over the first one's X (values[k] at X = firstX + k), and the names of
+  // both for the legend; no values, no second series and no legend.
+  void SetSecondSeries(std::vector<double> values, const QString& firstName, const QString& secondName);
+  const std::vector<double>& SecondSeries() const { return FSecond; }
 
   int FirstX() const { return FFirstX; }
   const std::vector<int32_t>& Series() const { return FValues; }
@@ -46,9 +51,13 @@ class TChart : public TPaintBox {
   stereoprobe::PlotAxis AxisY() const;
   void PaintAxes(QPainter& canvas, const stereoprobe::PlotAxis& x, const stereoprobe::PlotAxis& y);
   void PaintMarks(QPainter& canvas, const stereoprobe::PlotAxis& x, const stereoprobe::PlotAxis& y);
+  void PaintLegend(QPainter& canvas, const stereoprobe::PlotAxis& x, const stereoprobe::PlotAxis& y);
 
   int FFirstX = 0;
   std::vector<int32_t> FValues;
   std::vector<TChartMark> FMarks;
   std::vector<QPointF> FFit;
+  std::vector<double> FSecond;
+  QString FFirstName;
+  QString FSecondName;
 };

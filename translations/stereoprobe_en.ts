@@ -239,10 +239,6 @@ Holes: filled</translation>
         <translation>No map built: %1</translation>
     </message>
     <message>
-        <source>Карта построена: r %1, d %2..%3</source>
-        <translation>Map built: r %1, d %2..%3</translation>
-    </message>
-    <message>
         <source>нет</source>
         <translation>none</translation>
     </message>
@@ -265,6 +261,30 @@ Holes: filled</translation>
     <message>
         <source>16-битный PNG, как в KITTI, хранит диспаратности до 255.99, а диапазон карты доходит до %1</source>
         <translation>A 16-bit PNG, as in KITTI, holds disparities up to 255.99, and the map's range reaches %1</translation>
+    </message>
+    <message>
+        <source>стоимость</source>
+        <translation>cost</translation>
+    </message>
+    <message>
+        <source>агрегация</source>
+        <translation>aggregation</translation>
+    </message>
+    <message>
+        <source>проверки</source>
+        <translation>checks</translation>
+    </message>
+    <message>
+        <source>мс</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>Карта %1 построена: r %2, d %3..%4</source>
+        <translation>Map %1 built: r %2, d %3..%4</translation>
+    </message>
+    <message>
+        <source>окно</source>
+        <translation>window</translation>
     </message>
 </context>
 <context>
@@ -293,12 +313,46 @@ Holes: filled</translation>
         <source>радиус</source>
         <translation>radius</translation>
     </message>
+    <message>
+        <source>стоимость</source>
+        <translation>cost</translation>
+    </message>
+    <message>
+        <source>SAD (как в таблице)
+Census</source>
+        <translation>SAD (as in the table)
+Census</translation>
+    </message>
+    <message>
+        <source>агрегация</source>
+        <translation>aggregation</translation>
+    </message>
+    <message>
+        <source>Окно
+SGM, 4 пути
+SGM, 8 путей</source>
+        <translation>Window
+SGM, 4 paths
+SGM, 8 paths</translation>
+    </message>
+    <message>
+        <source>Живое обновление</source>
+        <translation>Live update</translation>
+    </message>
 </context>
 <context>
     <name>stereoprobe::app::RowStudyPanel</name>
     <message>
         <source>Лучшее совпадение (Ctrl+M)</source>
         <translation>Best match (Ctrl+M)</translation>
+    </message>
+    <message>
+        <source>S считается…</source>
+        <translation>S is being computed…</translation>
+    </message>
+    <message>
+        <source>S / %1 (пути)</source>
+        <translation>S / %1 (paths)</translation>
     </message>
 </context>
 </TS>
