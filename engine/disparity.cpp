@@ -184,8 +184,8 @@ Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params
   job.census = census ? &*census : nullptr;
   std::vector<std::exception_ptr> failures(static_cast<size_t>(threadCount));
   std::vector<std::thread> workers;
-  for (int32_t thread = 0; thread < threadCount; ++thread) {
-    auto work = [&job, &runs, &failures, thread] {
+  const auto workOf = [&job, &runs, &failures](int32_t thread) {
+    return [&job, &runs, &failures, thread] {
       try {
         runRows(job, runs);
       } catch (...) {
@@ -193,12 +193,11 @@ Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params
         job.cancelled = true;
       }
     };
-    if (thread + 1 == threadCount) {
-      work();  // the calling thread works too
-    } else {
-      workers.emplace_back(work);
-    }
+  };
+  for (int32_t thread = 0; thread + 1 < threadCount; ++thread) {
+    if (!detail::tryStartThread(workers, workOf(thread))) break;
   }
+  workOf(threadCount - 1)();  // the calling thread works too
   for (std::thread& worker : workers) worker.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);

@@ -179,7 +179,9 @@ RectificationOutcome checkRectification(const StereoSnapshot& frames, const Rect
   };
   const int32_t count = std::clamp(threads > 0 ? threads : detail::usableCores(), 1, std::max(1, total));
   std::vector<std::thread> helpers;
-  for (int32_t t = 1; t < count; ++t) helpers.emplace_back(work);
+  for (int32_t t = 1; t < count; ++t) {
+    if (!detail::tryStartThread(helpers, work)) break;
+  }
   work();
   for (std::thread& helper : helpers) helper.join();
   if (stopped || (stop != nullptr && stop->load())) return EngineError{EngineStatus::Cancelled, "stopped"};

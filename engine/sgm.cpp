@@ -247,8 +247,8 @@ bool runPasses(Run<T>& run, int32_t threads) {
   };
   bool downwardDone = false;
   std::exception_ptr downwardFailure;
-  if (threads >= 2) {
-    std::thread worker(upward);
+  std::vector<std::thread> worker;
+  if (threads >= 2 && detail::tryStartThread(worker, upward)) {
     try {
       Pass<T> pass(run, false);
       downwardDone = pass.run();
@@ -256,7 +256,7 @@ bool runPasses(Run<T>& run, int32_t threads) {
       downwardFailure = std::current_exception();
       run.cancelled = true;
     }
-    worker.join();
+    worker.front().join();
   } else {
     upward();
     if (upwardDone) {
