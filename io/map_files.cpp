@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stereoprobe::io {
@@ -69,7 +70,17 @@ WriteVerdict FileBatch::stage(const std::string& path, std::span<const uint8_t> 
 }
 
 WriteVerdict FileBatch::commit() {
+  // A rename can fail only where the path itself is in the way (staging proved the folder
+  // writable): a folder of that name. Checked for every file before the first rename, so no
+  // file appears when a later one cannot.
   std::string reason;
+  for (const Staged& file : m_staged) {
+    struct stat status {};
+    if (::stat(file.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      reason = failure(file.path, EISDIR);
+      break;
+    }
+  }
   for (const Staged& file : m_staged) {
     if (!reason.empty()) {
       std::remove(file.temporary.c_str());

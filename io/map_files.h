@@ -30,7 +30,8 @@ class FileBatch {
   ~FileBatch();
 
   WriteVerdict stage(const std::string& path, std::span<const uint8_t> bytes);
-  // After a failed rename the files renamed before it stay; the rest are removed.
+  // Every path is checked first: a folder in the way of any file leaves every path as it was.
+  // After a rename that fails even so, the files renamed before it stay; the rest are removed.
   WriteVerdict commit();
 
  private:

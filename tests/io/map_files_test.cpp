@@ -1,3 +1,4 @@
+#include "io/file_bytes.h"
 #include "io/map_files.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,27 @@ TEST(MapFiles, WritesReplaceWholeFilesAndFailuresLeaveNothing) {
   std::vector<std::string> names = filesIn(dir.path(""));
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{"folder", "map.pfm"}), names);
+}
+
+// All of a batch or none of it: a folder in the way of a later file keeps the earlier ones from
+// appearing too (they used to be renamed into place before the folder was met).
+TEST(MapFiles, ABatchWithAFolderInTheWayOfAnyFileWritesNone) {
+  testing::TempDir dir;
+  const std::string kept = dir.write("kept.pfm", {'o', 'l', 'd'});
+  std::filesystem::create_directory(dir.path("later.png"));
+  FileBatch batch;
+  const std::vector<uint8_t> bytes{1, 2, 3};
+  ASSERT_TRUE(batch.stage(dir.path("first.pfm"), bytes).written());
+  ASSERT_TRUE(batch.stage(kept, bytes).written());
+  ASSERT_TRUE(batch.stage(dir.path("later.png"), bytes).written());
+
+  const WriteVerdict verdict = batch.commit();
+
+  EXPECT_EQ("cannot write " + dir.path("later.png") + ": Is a directory", verdict.reason);
+  std::vector<std::string> names = filesIn(dir.path(""));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"kept.pfm", "later.png"}), names);
+  EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), readFileBytes(kept).bytes);
 }
 
 }  // namespace
