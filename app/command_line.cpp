@@ -53,14 +53,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
 QString UsageText() {
   return QStringLiteral(
-      "Usage: stereoprobe [OPTIONS] [LEFT [RIGHT]]\n"
+      "Usage: stereoprobe [OPTIONS] [LEFT [RIGHT] | SCENE]\n"
       "Study stereo correspondence by hand: load the left and right frame of a stereo pair,\n"
       "aim each frame at a pixel and read the 7 x 7 table of sums of absolute colour\n"
       "differences between the windows around the two aims.\n"
       "\n"
       "LEFT and RIGHT are loaded into the left and the right side once the window is shown,\n"
       "as the two load buttons would load them: BMP, PNG (8 and 16 bits), JPEG, PPM/PGM/PBM,\n"
-      "TIFF, WebP or GIF pictures of at most 2048 x 1536 pixels.\n"
+      "TIFF, WebP or GIF pictures of at most 2048 x 1536 pixels. SCENE, a folder laid out as\n"
+      "the Middlebury sets lay out a scene (im0.png, im1.png, calib.txt, and disp0GT.pfm when\n"
+      "the truth is known), opens the scene: both frames, the range 0..ndisp - 1, the\n"
+      "calibration and the ground truth.\n"
       "\n"
       "Options:\n"
       "      --lang ru|en      the window's language (default: English for an English locale,\n"

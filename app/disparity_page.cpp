@@ -44,6 +44,7 @@ TDisparityPage::TDisparityPage(app::StudyState& study, TForm& window, TPageContr
   Options = new app::MatchOptionsPanel(Sheet, study, this);
   Row = new app::RowStudyPanel(Sheet, study, *Options, [this] { return Shown(); }, this);
   Map = new app::MapPanel(Sheet, study, *Options, this);
+  Scene = new app::ScenePanel(Sheet, study, *Options, this);
 
   m_designSize = window.size();
   m_pageDesignSize = pages.size();
@@ -75,6 +76,7 @@ void TDisparityPage::LayOut() {
   Options->LayOut(grownWidth, grownHeight);
   Row->LayOut(grownWidth, grownHeight);
   Map->LayOut(grownWidth, grownHeight);
+  Scene->LayOut(grownWidth, grownHeight);
 }
 
 // One frame pixel at a time, kept inside the frame, as only a pixel of the image can be clicked.

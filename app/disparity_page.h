@@ -6,6 +6,7 @@
 #include "app/map_panel.h"
 #include "app/match_options_panel.h"
 #include "app/row_study_panel.h"
+#include "app/scene_panel.h"
 #include "app/study_state.h"
 #include "toolkit/application.h"
 #include "toolkit/containers.h"
@@ -24,6 +25,7 @@ class TDisparityPage : public QObject {
   stereoprobe::app::MatchOptionsPanel* Options;
   stereoprobe::app::RowStudyPanel* Row;
   stereoprobe::app::MapPanel* Map;
+  stereoprobe::app::ScenePanel* Scene;
 
   bool Shown() const;
   // Moves a side's aim by one frame pixel, kept inside the frame.

@@ -1,6 +1,8 @@
 #include "app/map_panel.h"
 
 #include <QFile>
+#include <cmath>
+#include <limits>
 #include <QWheelEvent>
 
 #include "app/disparity_growth.h"
@@ -8,6 +10,9 @@
 #include "core/study_text.h"
 #include "core/zoom.h"
 #include "engine/cost_curve.h"
+#include "engine/depth.h"
+#include "engine/frame_colours.h"
+#include "io/ply_file.h"
 #include "engine/pair_view.h"
 #include "io/ground_truth.h"
 #include "io/map_files.h"
@@ -32,10 +37,11 @@ constexpr TScrollBox* Panel::*kInMapBox = &Panel::MapBox;
 // clang-format off
 const PanelRow<Panel> kRows[] = {
 // name/member             parent    Left Top Width Height text                              accessible name        growth
+{CONTROL(SaveCloudButton), kOnSheet,  876,  29,  128, 25, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Облако точек…"), "save point cloud", kFixed},
 {CONTROL(BuildButton),     kOnSheet,  652,   3,  112, 25, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Построить карту"),                  "build the map",       kFixed},
 {CONTROL(CancelButton),    kOnSheet,  768,   3,   80, 25, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Отменить"),                         "cancel the map",      kFixed},
 {CONTROL(BuildProgress),   kOnSheet,  854,   5,  150, 21, "",                                 "map progress",        kFixed},
-{CONTROL(MapKindBox),      kOnSheet,  504,  58,  124, 22, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Оценка\nИстинная карта\nОшибка"),   "map kind",            kMapTools},
+{CONTROL(MapKindBox),      kOnSheet,  504,  58,  124, 22, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Оценка\nИстинная карта\nОшибка\nГлубина"),   "map kind",            kMapTools},
 {CONTROL(TruthButton),     kOnSheet,  634,  57,  128, 25, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "Истинная карта…"),                  "load ground truth",   kMapTools},
 {CONTROL(TruthScaleLabel), kOnSheet,  768,  63,   52, 13, QT_TRANSLATE_NOOP("stereoprobe::app::MapPanel", "масштаб"),                          "",                    kMapTools},
 {CONTROL(TruthScaleBox),   kOnSheet,  820,  58,   64, 22, "0",                                "ground truth scale",  kMapTools},
@@ -58,7 +64,7 @@ const PanelRow<Panel> kRows[] = {
 constexpr int kTruthScaleAuto = 0;     // the ground-truth scale box: 0 lets the file's form decide
 constexpr int kMaxTruthScale = 65535;  // a 16-bit PNG stores at most this much per pixel
 
-enum MapKind { kEstimate = 0, kTruth = 1, kError = 2 };  // the items of MapKindBox
+enum MapKind { kEstimate = 0, kTruth = 1, kError = 2, kDepth = 3 };  // the items of MapKindBox
 constexpr engine::HolesMode kHoles[] = {engine::HolesMode::Bad, engine::HolesMode::Exclude,
                                         engine::HolesMode::Fill};  // the items of HolesBox
 const char* const kHolesText[] = {"holes: counted as bad", "holes: not counted",
@@ -107,6 +113,11 @@ MapPanel::MapPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& o
   CancelButton->OnClick = Bind(this, &Panel::CancelButtonClick);
   TruthButton->OnClick = Bind(this, &Panel::TruthButtonClick);
   SaveButton->OnClick = Bind(this, &Panel::SaveButtonClick);
+  SaveCloudButton->OnClick = Bind(this, &Panel::SaveCloudButtonClick);
+  CloudDialog = new TSaveDialog(this);
+  CloudDialog->setObjectName("CloudDialog");
+  CloudDialog->SetFilters({"PLY (*.ply)"});
+  connect(&study, &StudyState::calibrationChanged, this, [this] { Dispatch([this] { ShowMap(); }); });
   ZoomInButton->OnClick = Bind(this, &Panel::ZoomInButtonClick);
   ZoomOutButton->OnClick = Bind(this, &Panel::ZoomOutButtonClick);
   FitButton->OnClick = Bind(this, &Panel::FitButtonClick);
@@ -314,29 +325,73 @@ void MapPanel::HolesBoxChange(TObject*) {
   ScoreRuns();
 }
 
-// The truth and the error can be drawn only against a truth of the map's own size.
+// The truth and the error can be drawn only against a truth of the map's own size, the depth
+// only with a calibration.
 void MapPanel::ShowMap() {
   const auto& truth = m_study.truth();
   const bool truthFits = m_map && truth && truth->width == m_map->width && truth->height == m_map->height;
+  const int kind = MapKindBox->ItemIndex();
   QImage picture;
-  if (m_map && MapKindBox->ItemIndex() == kEstimate) {
+  std::optional<DepthRange> depth;
+  if (m_map && kind == kEstimate) {
     picture = m_picture;
-  } else if (truthFits && MapKindBox->ItemIndex() == kTruth) {
+  } else if (truthFits && kind == kTruth) {
     picture = io::disparityColourImage(truth->disparity, truth->width, truth->height,
                                        m_mapParams.minDisparity, m_mapParams.maxDisparity);
-  } else if (truthFits && MapKindBox->ItemIndex() == kError) {
+  } else if (truthFits && kind == kError) {
     picture = io::errorImage(m_map->disparity, *truth);
+  } else if (m_map && kind == kDepth && m_study.calibration()) {
+    const std::vector<float> depths = engine::depthMap(m_map->disparity, m_map->width, m_map->height,
+                                                       m_study.calibration()->camera);
+    depth = DepthRangeOf(depths);
+    if (depth) picture = io::disparityColourImage(depths, m_map->width, m_map->height, depth->nearest, depth->farthest);
   }
   MapImage->SetPicture(picture);
   ApplyScale();
-  const bool legend = m_map && MapKindBox->ItemIndex() != kError;
+  const bool legend = m_map && (kind == kEstimate || kind == kTruth || depth);
   Legend->SetVisible(legend);
-  if (legend) {
+  if (!legend) return;
+  Legend->SetNone(kNoEstimate, tr("нет"));
+  if (depth) {
+    Legend->SetRamp(LegendRamp(depth->nearest, depth->farthest), depth->nearest, depth->farthest);
+    Legend->SetUnit(tr("Z, %1").arg(QString::fromStdString(m_study.calibration()->unit)));
+  } else {
     Legend->SetRamp(LegendRamp(m_mapParams.minDisparity, m_mapParams.maxDisparity),
                     m_mapParams.minDisparity, m_mapParams.maxDisparity);
-    Legend->SetNone(kNoEstimate, tr("нет"));
     Legend->SetUnit(tr("d, пикс."));
   }
+}
+
+// The whole depths of the map, nearest and farthest, for the depth view's colours.
+std::optional<MapPanel::DepthRange> MapPanel::DepthRangeOf(const std::vector<float>& depths) {
+  float nearest = std::numeric_limits<float>::infinity();
+  float farthest = -std::numeric_limits<float>::infinity();
+  for (float z : depths) {
+    if (!std::isfinite(z)) continue;
+    nearest = std::min(nearest, z);
+    farthest = std::max(farthest, z);
+  }
+  if (!std::isfinite(nearest)) return std::nullopt;
+  const auto low = static_cast<int32_t>(std::floor(nearest));
+  return DepthRange{low, std::max(low + 1, static_cast<int32_t>(std::ceil(farthest)))};
+}
+
+// One point per pixel with a depth, coloured from the left frame the map was built from.
+void MapPanel::SaveCloudButtonClick(TObject*) {
+  if (!m_map) throw Exception(tr("Карта ещё не построена"));
+  if (!m_study.calibration()) {
+    throw Exception(tr("Нет калибровки: откройте сцену или положите calib.txt рядом с левым кадром"));
+  }
+  if (m_mapGeneration != m_framesGeneration) {
+    throw Exception(tr("Кадры сменились после построения: постройте карту заново"));
+  }
+  if (!CloudDialog->Execute()) return;
+  const std::vector<uint8_t> colours = engine::rgbOf(engine::sampleViewOf(m_study.pair(), Side::Left));
+  const std::vector<engine::CloudPoint> points =
+      engine::pointCloud(m_map->disparity, m_map->width, m_map->height, m_study.calibration()->camera, colours);
+  const io::WriteVerdict verdict = io::writePly(QFile::encodeName(CloudDialog->FileName()).toStdString(), points,
+                                                io::PlyForm::BinaryLittleEndian);
+  if (!verdict.written()) throw Exception(Text(verdict.reason));
 }
 
 void MapPanel::ApplyScale() {
@@ -394,7 +449,14 @@ void MapPanel::MapImageMouseMove(TObject*, TShiftState, int X, int Y) {
                  m_study.truth().has_value(), m_study.truthAt(at)};
   if (k < m_map->winnerCost.size()) pixel.cost = m_map->winnerCost[k];
   if (k < m_map->peakRatio.size()) pixel.peakRatio = m_map->peakRatio[k];
-  MapReadout->SetCaption(Text(mapReadoutText(pixel)));
+  QString readout = Text(mapReadoutText(pixel));
+  // Depth in the baseline's unit, one decimal, where the estimate gives one.
+  if (const auto& calibration = m_study.calibration()) {
+    if (const std::optional<double> z = engine::depthOf(m_map->disparity[k], calibration->camera)) {
+      readout += "  Z " + Text(fixedText(*z, 1)) + " " + QString::fromStdString(calibration->unit);
+    }
+  }
+  MapReadout->SetCaption(readout);
 }
 
 // Both frames are aimed as clicks on their images would aim them: the left at the pixel, the

@@ -38,6 +38,7 @@ class MapPanel : public QObject {
   TLabel* TruthScaleLabel;
   TSpinEdit* TruthScaleBox;
   TButton* SaveButton;
+  TButton* SaveCloudButton;
   TButton* ZoomInButton;
   TButton* ZoomOutButton;
   TButton* FitButton;
@@ -51,6 +52,7 @@ class MapPanel : public QObject {
   TStringGrid* RunsGrid;
   TOpenDialog* TruthDialog;
   TSaveDialog* SaveDialog;
+  TSaveDialog* CloudDialog;
 
   void LayOut(int32_t grownWidth, int32_t grownHeight);
 
@@ -70,6 +72,11 @@ class MapPanel : public QObject {
   void CancelButtonClick(TObject* Sender);
   void TruthButtonClick(TObject* Sender);
   void SaveButtonClick(TObject* Sender);
+  void SaveCloudButtonClick(TObject* Sender);
+  struct DepthRange {
+    int32_t nearest, farthest;  // whole units of the baseline
+  };
+  static std::optional<DepthRange> DepthRangeOf(const std::vector<float>& depths);
   void ZoomInButtonClick(TObject* Sender);
   void ZoomOutButtonClick(TObject* Sender);
   void FitButtonClick(TObject* Sender);

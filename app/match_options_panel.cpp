@@ -152,7 +152,16 @@ engine::MatchParams MatchOptionsPanel::Params() const {
 
 // The range is kept within the engine's limits by moving the other end: the end the user
 // moved stays where it was put.
+void MatchOptionsPanel::SetRange(int32_t minDisparity, int32_t maxDisparity) {
+  m_settingRange = true;
+  MinDisparityBox->SetValue(std::min(minDisparity, MaxDisparityBox->Value()));
+  MaxDisparityBox->SetValue(maxDisparity);
+  MinDisparityBox->SetValue(minDisparity);
+  m_settingRange = false;
+}
+
 void MatchOptionsPanel::RangeChange(TObject* Sender) {
+  if (!m_settingRange) m_rangeByHand = true;
   const int widest = engine::kMaxDisparityCount - 1;
   const int low = MinDisparityBox->Value();
   const int high = MaxDisparityBox->Value();

@@ -47,6 +47,9 @@ class MatchOptionsPanel : public QObject {
   // Only the cost, its census radius, the aggregation and the radius: what a curve depends on.
   engine::MatchParams Method() const;
   void LayOut(int32_t grownWidth, int32_t grownHeight);
+  // Sets the range as a scene asks for it; whether the user has set it by hand since the start.
+  void SetRange(int32_t minDisparity, int32_t maxDisparity);
+  bool RangeSetByHand() const { return m_rangeByHand; }
 
  signals:
   void changed();
@@ -63,6 +66,8 @@ class MatchOptionsPanel : public QObject {
   void EnableMethodControls();
 
   StudyState& m_study;
+  bool m_settingRange = false;  // while SetRange writes the boxes
+  bool m_rangeByHand = false;
 };
 
 }  // namespace stereoprobe::app

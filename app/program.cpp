@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTimer>
 
@@ -8,6 +9,7 @@
 #include "app/study_state.h"
 #include "app/unit1.h"
 #include "app/window_memory.h"
+#include "io/scene_folder.h"
 
 namespace {
 
@@ -36,7 +38,16 @@ void RunMainWindow(const CommandLine& line) {
   if (!frames.isEmpty()) {
     // Queued behind the showing of the window, so an error box has the window as its owner.
     TForm1* form = Form1;
-    QTimer::singleShot(0, form, [form, frames] { Dispatch([&] { form->OpenFrames(frames); }); });
+    // A lone folder holding a scene opens the scene.
+    QTimer::singleShot(0, form, [form, frames] {
+      Dispatch([&] {
+        if (frames.size() == 1 && stereoprobe::io::isSceneFolder(QFile::encodeName(frames[0]).toStdString())) {
+          form->Study.requestScene(frames[0]);
+        } else {
+          form->OpenFrames(frames);
+        }
+      });
+    });
   }
   Application->Run();
 }

@@ -26,9 +26,10 @@ void StudyState::setRadius(int32_t radius) {
   emit radiusChanged(m_radius);
 }
 
-void StudyState::frameLoaded(Side side, LoadedSize size) {
+void StudyState::frameLoaded(Side side, LoadedSize size, const QString& path) {
   m_aims[indexOf(side)] = {1, m_pair->FrameHeight};
   m_loaded[indexOf(side)] = size;
+  m_paths[indexOf(side)] = path;
   if (m_truth && (m_truth->width != m_pair->FrameWidth || m_truth->height != m_pair->FrameHeight)) {
     m_truth.reset();
     emit truthChanged();
@@ -45,6 +46,11 @@ bool StudyState::sizesDiffer() const {
 void StudyState::setTruth(std::optional<engine::GroundTruth> truth) {
   m_truth = std::move(truth);
   emit truthChanged();
+}
+
+void StudyState::setCalibration(std::optional<io::Calibration> calibration) {
+  m_calibration = std::move(calibration);
+  emit calibrationChanged();
 }
 
 float StudyState::truthAt(FramePoint pixel) const {

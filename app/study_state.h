@@ -7,6 +7,10 @@
 #include "core/stereo_pair.h"
 #include "core/view_geometry.h"
 #include "engine/scores.h"
+#include "io/calibration.h"
+
+#include <QString>
+#include <QStringList>
 
 namespace stereoprobe::app {
 
@@ -43,7 +47,9 @@ class StudyState : public QObject {
 
   // After a load has written a side's samples into the pair: that side's aim goes back to its
   // start (1, frame height), as the load shows it, and the side's loaded size is recorded.
-  void frameLoaded(Side side, LoadedSize size);
+  void frameLoaded(Side side, LoadedSize size, const QString& path = {});
+  // The file a side loaded last; "" before its first load.
+  QString framePath(Side side) const { return m_paths[indexOf(side)]; }
   LoadedSize loadedSize(Side side) const { return m_loaded[indexOf(side)]; }
   // Both sides are loaded and their frames differ in size: the pair's one shared size then
   // bounds the smaller frame wrongly for any whole-frame computation.
@@ -55,11 +61,23 @@ class StudyState : public QObject {
   // The truth at a frame pixel; NaN where none is loaded or the pixel lies outside it.
   float truthAt(FramePoint pixel) const;
 
+  // The cameras of the pair (from a scene's calib.txt or one beside the left frame), or none.
+  const std::optional<io::Calibration>& calibration() const { return m_calibration; }
+  void setCalibration(std::optional<io::Calibration> calibration);
+
+  // Asks whoever loads frames to load these, the left and then the right one, as the load
+  // buttons would; and whoever opens scenes to open this folder.
+  void requestFrames(const QStringList& paths) { emit framesRequested(paths); }
+  void requestScene(const QString& folder) { emit sceneRequested(folder); }
+
  signals:
   void aimed(stereoprobe::Side side);
   void radiusChanged(int32_t radius);
   void framesChanged(stereoprobe::Side side);
   void truthChanged();
+  void calibrationChanged();
+  void framesRequested(const QStringList& paths);
+  void sceneRequested(const QString& folder);
 
  private:
   static int indexOf(Side side) { return side == Side::Left ? 0 : 1; }
@@ -69,6 +87,8 @@ class StudyState : public QObject {
   LoadedSize m_loaded[2];
   int32_t m_radius = 0;
   std::optional<engine::GroundTruth> m_truth;
+  std::optional<io::Calibration> m_calibration;
+  QString m_paths[2];
 };
 
 }  // namespace stereoprobe::app

@@ -9,6 +9,7 @@
 #include "core/zoom.h"
 #include "toolkit/copy_source.h"
 #include "io/frame_decoder.h"
+#include "io/scene_folder.h"
 
 using stereoprobe::Side;
 
@@ -46,6 +47,8 @@ TForm1::TForm1(stereoprobe::app::StudyState& study) : Study(study), Pair(&study.
   MakeCopyable(Label6, [this] { return Label6->Caption().replace("\t\r\n", "\n"); });
   connect(&Study, &stereoprobe::app::StudyState::aimed, this,
           [this](Side side) { Dispatch([&] { ShowAim(side); }); });
+  connect(&Study, &stereoprobe::app::StudyState::framesRequested, this,
+          [this](const QStringList& paths) { Dispatch([&] { OpenFrames(paths); }); });
   connect(&Study, &stereoprobe::app::StudyState::radiusChanged, this,
           [this](int32_t radius) { Dispatch([&] { ShowRadius(radius); }); });
 }
@@ -87,7 +90,7 @@ void TForm1::LoadFrame(Side side) {
   }
   if (verdict.accepted()) {
     stereoprobe::io::storeFrame(frame, file.bytes, *Pair, side);
-    Study.frameLoaded(side, {verdict.width, verdict.height});
+    Study.frameLoaded(side, {verdict.width, verdict.height}, name);
     ShowFrame(side, frame.picture);
     MarkSizeMismatch();
   }
@@ -106,8 +109,13 @@ void TForm1::ScrollBox1DropFiles(TObject*, const QStringList& Files) { DropFiles
 
 void TForm1::ScrollBox2DropFiles(TObject*, const QStringList& Files) { DropFiles(Side::Right, Files); }
 
-// One file loads the side it was dropped on; two (or more) the pair, wherever they were dropped.
+// One file loads the side it was dropped on; two (or more) the pair, wherever they were dropped;
+// a scene folder opens the scene.
 void TForm1::DropFiles(Side side, const QStringList& files) {
+  if (files.size() == 1 && stereoprobe::io::isSceneFolder(QFile::encodeName(files[0]).toStdString())) {
+    Study.requestScene(files[0]);
+    return;
+  }
   if (files.size() >= 2) {
     OpenFrames(files);
     return;

@@ -29,11 +29,11 @@ bool TOpenDialog::Execute() {
   QFileDialog dialog(QApplication::activeWindow());
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setFileMode(FFolders ? QFileDialog::Directory : QFileDialog::AnyFile);
   if (!FInitialDir.isEmpty()) dialog.setDirectory(FInitialDir);
   if (!FFilters.isEmpty()) dialog.setNameFilters(FFilters);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FFileName = dialog.selectedFiles().constFirst();
-  FInitialDir = QFileInfo(FFileName).absolutePath();
+  FInitialDir = FFolders ? FFileName : QFileInfo(FFileName).absolutePath();
   return true;
 }

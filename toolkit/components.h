@@ -43,9 +43,12 @@ class TOpenDialog : public QObject, public TObject {
   // folder the next one.
   QString InitialDir() const { return FInitialDir; }
   void SetInitialDir(const QString& folder) { FInitialDir = folder; }
+  // Chooses a folder instead of a file.
+  void SetFolders(bool folders) { FFolders = folders; }
 
  private:
   QString FFileName;
   QStringList FFilters;
   QString FInitialDir;
+  bool FFolders = false;
 };

@@ -159,14 +159,6 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>Оценка
-Истинная карта
-Ошибка</source>
-        <translation>Estimate
-Ground truth
-Error</translation>
-    </message>
-    <message>
         <source>Истинная карта…</source>
         <translation>Ground truth…</translation>
     </message>
@@ -286,6 +278,32 @@ Holes: filled</translation>
         <source>окно</source>
         <translation>window</translation>
     </message>
+    <message>
+        <source>Облако точек…</source>
+        <translation>Point cloud…</translation>
+    </message>
+    <message>
+        <source>Оценка
+Истинная карта
+Ошибка
+Глубина</source>
+        <translation>Estimate
+Ground truth
+Error
+Depth</translation>
+    </message>
+    <message>
+        <source>Z, %1</source>
+        <translation>Z, %1</translation>
+    </message>
+    <message>
+        <source>Нет калибровки: откройте сцену или положите calib.txt рядом с левым кадром</source>
+        <translation>No calibration: open a scene, or put calib.txt beside the left frame</translation>
+    </message>
+    <message>
+        <source>Кадры сменились после построения: постройте карту заново</source>
+        <translation>The frames changed after the build: build the map again</translation>
+    </message>
 </context>
 <context>
     <name>stereoprobe::app::MatchOptionsPanel</name>
@@ -353,6 +371,41 @@ SGM, 8 paths</translation>
     <message>
         <source>S / %1 (пути)</source>
         <translation>S / %1 (paths)</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::app::ScenePanel</name>
+    <message>
+        <source>Открыть сцену…</source>
+        <translation>Open scene…</translation>
+    </message>
+    <message>
+        <source>Проверить ректификацию</source>
+        <translation>Check rectification</translation>
+    </message>
+    <message>
+        <source>Проверка…</source>
+        <translation>Checking…</translation>
+    </message>
+    <message>
+        <source>нет текстуры для проверки</source>
+        <translation>no texture to check with</translation>
+    </message>
+    <message>
+        <source>пара ректифицирована</source>
+        <translation>the pair is rectified</translation>
+    </message>
+    <message>
+        <source>строки смещены примерно на %1</source>
+        <translation>the rows are off by about %1</translation>
+    </message>
+    <message>
+        <source>dy: медиана %1, среднее |dy| %2, |dy| ≥ 1 у %3 % из %4 точек</source>
+        <translation>dy: median %1, mean |dy| %2, |dy| ≥ 1 at %3 % of %4 points</translation>
+    </message>
+    <message>
+        <source>; dyavg калибровки %1</source>
+        <translation>; calibration dyavg %1</translation>
     </message>
 </context>
 </TS>

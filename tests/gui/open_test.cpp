@@ -21,21 +21,6 @@ using testing::TempDir;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// Drags local files over a control and drops them there, through Qt's own delivery: the
-// events go to the deepest widget under the point and travel up to whoever accepts drops.
-void dropOn(QWidget* control, const QStringList& files) {
-  QMimeData data;
-  QList<QUrl> urls;
-  for (const QString& file : files) urls.append(QUrl::fromLocalFile(file));
-  data.setUrls(urls);
-  const QPointF at = control->rect().center();
-  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(control, &enter);
-  ASSERT_TRUE(enter.isAccepted());
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(control, &drop);
-}
-
 QString aimedTable(TForm1& form, QPoint left, QPoint right) {
   aimAt(form.Image1, left);
   aimAt(form.Image2, right);
@@ -51,7 +36,7 @@ TEST(Drop, OneFileLoadsTheSideItIsDroppedOn) {
   const auto form = showWindow();
   const auto before = snapshot(*form);
 
-  dropOn(form->Image2, {qs(right)});
+  ASSERT_TRUE(dropOn(form->Image2, {qs(right)}));
 
   EXPECT_EQ(qs(right), form->Edit1->Text());
   EXPECT_EQ(QString("320 >< 240"), form->Label18->Caption());
@@ -70,7 +55,7 @@ TEST(Drop, TwoFilesLoadTheFirstLeftAndTheSecondRightWhereverDropped) {
   expected.load(qs(dir.writeBmp("right.bmp", pair.right)), Side::Right);
   const auto form = showWindow();
 
-  dropOn(form->Image2, {qs(left), qs(right)});
+  ASSERT_TRUE(dropOn(form->Image2, {qs(left), qs(right)}));
 
   aimedTable(*form, {100, 80}, {80, 80});
   replaceRadiusText(*form, "1");
@@ -100,7 +85,7 @@ TEST(Drop, ARefusedFileShowsAnErrorBoxAndChangesNothingButTheNameBox) {
     const auto before = snapshot(*form);
     ErrorBox box;
 
-    dropOn(form->Image1, {qs(c.path)});
+    ASSERT_TRUE(dropOn(form->Image1, {qs(c.path)}));
 
     ASSERT_TRUE(box.answered());
     EXPECT_EQ(QString("Изучение алгоритма \"Тенвик\""), box.title());

@@ -9,6 +9,7 @@
 #include "core/map_view.h"
 #include "core/shift_table.h"
 #include "engine/pair_view.h"
+#include "io/frame_decoder.h"
 #include "engine/snapshot.h"
 #include "tests/gui/window_driver.h"
 
@@ -62,7 +63,7 @@ bool buildMap(TDisparityPage& page) {
 
 StudyPair::StudyPair() : m_pair(allocateZeroedPair()) { initialisePair(*m_pair); }
 
-void StudyPair::load(const std::string& path, Side side) { loadFrame(path, *m_pair, side); }
+void StudyPair::load(const std::string& path, Side side) { io::loadFrameFile(path, *m_pair, side); }
 
 int32_t StudyPair::cost(FramePoint left, int32_t disparity, int32_t radius) const {
   const ShiftTable table =

@@ -49,7 +49,7 @@ inline constexpr FramePoint kInSquare{32, 24};
 inline constexpr FramePoint kInBackground{10, 40};
 samples::StereoImages fixturePair();
 
-// The pair the window should hold, read by the core alone: costs by the table's own rule.
+// The pair the window should hold, read by the I/O layer alone: costs by the table's own rule.
 class StudyPair {
  public:
   StudyPair();

@@ -68,7 +68,7 @@ TEST(CommandLine, AnswersHelpVersionAndMisuseWithoutAWindow) {
   const auto noLanguage = testing::runProcess(STEREOPROBE_EXE, {"--lang"});
 
   EXPECT_EQ(0, help.exitCode);
-  EXPECT_EQ(0u, help.out.rfind("Usage: stereoprobe [OPTIONS] [LEFT [RIGHT]]\n", 0));
+  EXPECT_EQ(0u, help.out.rfind("Usage: stereoprobe [OPTIONS] [LEFT [RIGHT] | SCENE]\n", 0));
   EXPECT_EQ("", help.err);
   EXPECT_EQ(0, version.exitCode);
   EXPECT_EQ("stereoprobe " STEREOPROBE_VERSION "\n", version.out);

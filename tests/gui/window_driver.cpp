@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 #include <QTimer>
 
@@ -52,6 +56,20 @@ void clickCentre(QWidget* control) { clickOn(control, control->rect().center());
 void aimAt(TImage* image, QPoint at) {
   moveOver(image, at);
   clickOn(image, at);
+}
+
+bool dropOn(QWidget* control, const QStringList& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& file : files) urls.append(QUrl::fromLocalFile(file));
+  data.setUrls(urls);
+  const QPointF at = control->rect().center();
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(control, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(control, &drop);
+  return true;
 }
 
 void chooseInContextMenu(QWidget* control, const QString& item) {

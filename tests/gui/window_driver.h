@@ -29,6 +29,11 @@ void clickCentre(QWidget* control);
 // Moves the pointer to `at` and clicks there: the way the user aims a frame.
 void aimAt(TImage* image, QPoint at);
 
+// Drags local files over a control and drops them there, through Qt's own delivery: the
+// events go to the deepest widget under the point and travel up to whoever accepts drops.
+// False when the control would not take them.
+bool dropOn(QWidget* control, const QStringList& files);
+
 // Opens the control's context menu with a right click and chooses `item` in it, as the user's
 // pointer and Enter would.
 void chooseInContextMenu(QWidget* control, const QString& item);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include "app/latest_job.h"
+#include "app/match_options_panel.h"
+#include "app/panel_form.h"
+#include "app/study_state.h"
+#include "engine/rectification.h"
+#include "toolkit/components.h"
+
+namespace stereoprobe::app {
+
+// Scenes as datasets lay them out and the question every own pair raises: opening a scene
+// folder (both frames, the calibration, the range from its ndisp and the ground truth), the
+// calibration beside a left frame loaded by itself, and the check whether the pair is
+// rectified, run on a worker.
+class ScenePanel : public QObject {
+  Q_OBJECT
+
+ public:
+  ScenePanel(QWidget* sheet, StudyState& study, MatchOptionsPanel& options, QObject* owner);
+
+  TButton* OpenSceneButton;
+  TButton* RectificationButton;
+  TStaticText* RectificationText;
+  TOpenDialog* SceneDialog;
+
+  // Loads the scene in `folder`; a refusal is an exception with the reason.
+  void OpenScene(const QString& folder);
+  void LayOut(int32_t grownWidth, int32_t grownHeight);
+
+ private:
+  void OpenSceneButtonClick(TObject* Sender);
+  void RectificationButtonClick(TObject* Sender);
+  void FramesChanged(Side side);
+  void ShowRectification(const engine::RectificationReport& report);
+
+  StudyState& m_study;
+  MatchOptionsPanel& m_options;
+  LatestJob<engine::RectificationOutcome> m_check;
+  bool m_openingScene = false;  // while a scene loads its own frames and calibration
+};
+
+}  // namespace stereoprobe::app
