@@ -11,3 +11,7 @@ target_compile_features(stereoprobe_depth PUBLIC cxx_std_20)
 find_package(Threads REQUIRED)
 add_library(stereoprobe_rectification STATIC ${CMAKE_CURRENT_LIST_DIR}/rectification.cpp)
 target_link_libraries(stereoprobe_rectification PUBLIC stereoprobe_engine PRIVATE Threads::Threads)
+# Its inner loop adds one window pixel's differences to every disparity lane, over contiguous
+# arrays: GCC vectorises it once its cost model may weigh a loop of unknown length (at -O2 it
+# only takes loops whose length it knows).
+target_compile_options(stereoprobe_rectification PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fvect-cost-model=dynamic>)

@@ -19,53 +19,86 @@ constexpr int32_t kOutsideCost = 768;  // a window pixel outside either frame, a
 
 using Frame = StereoSnapshot::Frame;
 
-// The costs of one grid pixel against one row offset, for every d of the range.
+// The costs of one grid pixel against one row offset, for every d of the range, lane k for
+// d = dmin + k. Each window pixel adds its difference to every lane at once: the lanes of one
+// pixel read consecutive samples of the right row copied in reverse (the right pixel
+// x0 + i - dmin - k moves left as k grows), so the inner loop runs over contiguous arrays.
 class PixelSearch {
  public:
   PixelSearch(const StereoSnapshot& frames, const RectificationParams& params, int32_t x0, int32_t y0)
-      : m_frames(frames), m_params(params), m_x0(x0), m_y0(y0) {}
+      : m_frames(frames), m_params(params), m_x0(x0), m_y0(y0),
+        m_count(params.maxDisparity - params.minDisparity + 1),
+        m_reversed(size_t(3) * size_t(m_count + 2 * params.radius)) {}
 
-  // C(d, dy) for d = dmin..dmax into costs.
-  void costs(int32_t dy, std::vector<int32_t>& costs) const {
+  // C(dmin + k, dy) into costs[k].
+  void costs(int32_t dy, std::vector<int32_t>& costs) {
     const int32_t r = m_params.radius;
     std::fill(costs.begin(), costs.end(), 0);
     for (int32_t j = -r; j <= r; ++j) {
       const int32_t leftRow = m_y0 + j;
       const int32_t rightRow = m_y0 + dy + j;
       if (!insideRows(leftRow) || !insideRows(rightRow)) {
-        for (int32_t& cost : costs) cost += (2 * r + 1) * kOutsideCost;
+        addOutside(costs, 0, m_count, 2 * r + 1);
         continue;
       }
-      for (size_t k = 0; k < costs.size(); ++k) {
-        costs[k] += rowCost(leftRow, rightRow, m_params.minDisparity + int32_t(k));
-      }
+      reverseRightRow(rightRow);
+      for (int32_t i = -r; i <= r; ++i) addPixel(costs, leftRow, i);
     }
   }
 
  private:
   bool insideRows(int32_t row) const { return row >= 0 && row < m_frames.height(); }
 
-  // One window row: the columns where both the left (x0 + i) and the right (x0 + i - d) pixel
-  // lie inside the frame are compared, the others cost 768 each.
-  int32_t rowCost(int32_t leftRow, int32_t rightRow, int32_t d) const {
-    const int32_t r = m_params.radius;
-    const int32_t last = m_frames.width() - 1;
-    const int32_t first = std::max({-r, -m_x0, d - m_x0});
-    const int32_t end = std::min({r, last - m_x0, last - m_x0 + d});
-    const int32_t inside = std::max(0, end - first + 1);
-    int32_t cost = (2 * r + 1 - inside) * kOutsideCost;
+  // Lanes [from, to) gain `pixels` window pixels that lie outside the frame.
+  static void addOutside(std::vector<int32_t>& costs, int32_t from, int32_t to, int32_t pixels) {
+    for (int32_t k = from; k < to; ++k) costs[size_t(k)] += pixels * kOutsideCost;
+  }
+
+  // reversed[c][t] = the right sample at x0 + r - dmin - t, for t = 0..count + 2r - 1 where that
+  // lies inside the frame (the others are never read).
+  void reverseRightRow(int32_t row) {
+    const int32_t length = m_count + 2 * m_params.radius;
+    const int32_t start = m_x0 + m_params.radius - m_params.minDisparity;
     for (int32_t c = 0; c < 3; ++c) {
-      const int16_t* left = m_frames.row(Frame::Left, c, leftRow) + m_x0;
-      const int16_t* right = m_frames.row(Frame::Right, c, rightRow) + m_x0 - d;
-      for (int32_t i = first; i <= end; ++i) cost += std::abs(left[i] - right[i]);
+      const int16_t* right = m_frames.row(Frame::Right, c, row);
+      int16_t* out = m_reversed.data() + size_t(c) * size_t(length);
+      for (int32_t t = std::max(0, start - (m_frames.width() - 1)); t < length && start - t >= 0; ++t) {
+        out[t] = right[start - t];
+      }
     }
-    return cost;
+  }
+
+  // The window pixel at column x0 + i of the row: lane k compares it with the right pixel
+  // x0 + i - dmin - k, 768 where either lies outside the frame.
+  void addPixel(std::vector<int32_t>& costs, int32_t leftRow, int32_t i) {
+    const int32_t x = m_x0 + i;
+    if (x < 0 || x >= m_frames.width()) {
+      addOutside(costs, 0, m_count, 1);
+      return;
+    }
+    const int32_t first = std::clamp(x - m_params.minDisparity - (m_frames.width() - 1), 0, m_count);
+    const int32_t end = std::clamp(x - m_params.minDisparity + 1, first, m_count);
+    addOutside(costs, 0, first, 1);
+    addOutside(costs, end, m_count, 1);
+    const size_t length = size_t(m_count + 2 * m_params.radius);
+    const int16_t* blue = m_reversed.data() + (m_params.radius - i);
+    const int16_t* green = blue + length;
+    const int16_t* red = green + length;
+    const int32_t b = m_frames.row(Frame::Left, 0, leftRow)[x];
+    const int32_t g = m_frames.row(Frame::Left, 1, leftRow)[x];
+    const int32_t r = m_frames.row(Frame::Left, 2, leftRow)[x];
+    int32_t* lanes = costs.data();
+    for (int32_t k = first; k < end; ++k) {
+      lanes[k] += std::abs(b - blue[k]) + std::abs(g - green[k]) + std::abs(r - red[k]);
+    }
   }
 
   const StereoSnapshot& m_frames;
   const RectificationParams& m_params;
-  int32_t m_x0;  // x = X - 1
-  int32_t m_y0;  // y = Y - 1
+  int32_t m_x0;      // x = X - 1
+  int32_t m_y0;      // y = Y - 1
+  int32_t m_count;   // disparities
+  std::vector<int16_t> m_reversed;  // 3 channels of count + 2r samples
 };
 
 // The offsets in the order that settles ties: 0, -1, +1, -2, +2, ...
@@ -82,7 +115,7 @@ struct Match {
   float peakRatio;
 };
 
-std::optional<Match> bestMatch(const PixelSearch& search, const RectificationParams& params,
+std::optional<Match> bestMatch(PixelSearch& search, const RectificationParams& params,
                                const std::atomic<bool>* stop) {
   const int32_t count = params.maxDisparity - params.minDisparity + 1;
   std::vector<int32_t> costs(size_t(count), 0);
@@ -162,7 +195,7 @@ RectificationOutcome checkRectification(const StereoSnapshot& frames, const Rect
   std::mutex reporting;
   auto work = [&] {
     for (int32_t k = next++; k < total && !stopped; k = next++) {
-      const PixelSearch search(frames, params, (k % columns + 1) * params.gridStep - 1,
+      PixelSearch search(frames, params, (k % columns + 1) * params.gridStep - 1,
                                (k / columns + 1) * params.gridStep - 1);
       matches[size_t(k)] = bestMatch(search, params, stop);
       if (!matches[size_t(k)]) {

@@ -64,7 +64,9 @@ std::optional<std::string> rectificationParamsProblem(const RectificationParams&
 // right position lies outside the frame. The best (d, dy) is the least cost; ties go to the
 // smaller |dy|, then to the negative dy, then to the smaller d.
 // The stop flag is read before each offset of each grid pixel: at most one offset's costs
-// apart (1024 disparities at radius 10: about 1.5 million sample differences, a few ms).
+// apart (1024 disparities at radius 10: 441 x 1024 window pixel differences, about 0.3 ms at
+// the 1.5 billion a second measured on the project's 2-core machine). A 1282 x 1110 pair with
+// 160 disparities, radius 4 and k = 4 takes about 0.4 s on one core.
 // progress: the fraction of grid pixels done, as computeDisparity reports it. threads: 0 =
 // every core the process may run on.
 RectificationOutcome checkRectification(const StereoSnapshot& frames, const RectificationParams& params,

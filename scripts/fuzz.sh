@@ -5,8 +5,9 @@
 #    the project's own map writers;
 #  - frame_decoder_fuzz for another quarter, on one small file of every picture form the I/O
 #    layer reads plus the frame reader's seeds;
-#  - frame_reader_fuzz for two thirds of the rest, on a fresh copy of the seed corpus that the
+#  - frame_reader_fuzz for half of the rest, on a fresh copy of the seed corpus that the
 #    sample generator writes (so the seeds stay as generated and no run depends on an earlier one);
+#  - calibration_fuzz for a quarter of the rest, on small calibration files of both forms;
 #  - shift_table_fuzz for what remains, from an empty corpus (its inputs are 28 bytes of numbers).
 # Exits non-zero when a fuzzer finds a crash, a leak, a timeout or a broken invariant; the input
 # that did it is left in build-fuzz/fuzz/artifacts/.
@@ -32,7 +33,8 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTEREOPROBE_FUZZ=ON -DSTEREOPROBE_GUI=OFF -DSTEREOPROBE_TESTS=OFF -DSTEREOPROBE_BENCH=OFF
 cmake --build "$build" -j "$jobs" --target frame_reader_fuzz shift_table_fuzz stereoprobe-fuzz-seeds \
-  ground_truth_fuzz stereoprobe-truth-seeds frame_decoder_fuzz stereoprobe-decoder-seeds
+  ground_truth_fuzz stereoprobe-truth-seeds frame_decoder_fuzz stereoprobe-decoder-seeds \
+  calibration_fuzz stereoprobe-calibration-seeds
 
 seeds="$build/fuzz/seeds"
 artifacts="$build/fuzz/artifacts"
@@ -51,12 +53,18 @@ mkdir -p "$decoder_seeds"
 "$build/bin/stereoprobe-decoder-seeds" "$decoder_seeds"
 cp "$seeds"/* "$decoder_seeds"/
 
+calibration_seeds="$build/fuzz/calibration-seeds"
+rm -rf "$calibration_seeds"
+mkdir -p "$calibration_seeds"
+"$build/bin/stereoprobe-calibration-seeds" "$calibration_seeds"
+
 truth_seconds=$(( seconds / 4 > 0 ? seconds / 4 : 1 ))
 decoder_seconds=$(( seconds / 4 > 0 ? seconds / 4 : 1 ))
 rest=$(( seconds - truth_seconds - decoder_seconds ))
 rest=$(( rest > 0 ? rest : 1 ))
-reader_seconds=$(( rest * 2 / 3 > 0 ? rest * 2 / 3 : 1 ))
-table_seconds=$(( rest - reader_seconds > 0 ? rest - reader_seconds : 1 ))
+reader_seconds=$(( rest / 2 > 0 ? rest / 2 : 1 ))
+calibration_seconds=$(( rest / 4 > 0 ? rest / 4 : 1 ))
+table_seconds=$(( rest - reader_seconds - calibration_seconds > 0 ? rest - reader_seconds - calibration_seconds : 1 ))
 
 # fuzz TARGET SECONDS [SEEDS]: runs TARGET on a fresh corpus (a copy of SEEDS when given).
 # -timeout: a frame at the limit reads in well under a second even under ASan, so 10 s is a hang.
@@ -78,4 +86,5 @@ fuzz() {
 fuzz ground_truth_fuzz "$truth_seconds" "$truth_seeds"
 fuzz frame_decoder_fuzz "$decoder_seconds" "$decoder_seeds"
 fuzz frame_reader_fuzz "$reader_seconds" "$seeds"
+fuzz calibration_fuzz "$calibration_seconds" "$calibration_seeds"
 fuzz shift_table_fuzz "$table_seconds"

@@ -7,12 +7,6 @@
 
 namespace stereoprobe::tools {
 
-const char* const kMethodSynopsis =
-    "[--radius R] [--min-disparity A] [--max-disparity B]\n"
-    "           [--cost sad|census] [--census-radius C] [--aggregation box|sgm4|sgm8]\n"
-    "           [--p1 N] [--p2 N] [--uniqueness P] [--lr-check T] [--subpixel]\n"
-    "           [--holes bad|exclude|fill]";
-
 const char* const kMethodHelp =
     "  --radius R          window of (2R+1) x (2R+1) pixels, 0..10 (default 4)\n"
     "  --min-disparity A   smallest d, -2047..2047 (default 0)\n"

@@ -45,7 +45,5 @@ std::string integerInto(const std::string& name, const std::string& text, int32_
 
 // The help lines of the method options, as both programs print them.
 extern const char* const kMethodHelp;
-// The method options' part of a synopsis.
-extern const char* const kMethodSynopsis;
 
 }  // namespace stereoprobe::tools
