@@ -142,7 +142,7 @@ TEST(Blink, BothSightsToggleTogetherOnEachTick) {
       seen.emplace_back(left, form->Image4->Visible());
     }
     return seen.size() == 2;
-  }, 3 * 800);
+  }, 5 * 800);  // the two ticks are due at 800 and 1600 ms; the rest is room for a busy machine
 
   EXPECT_TRUE(shownAtFirst);
   EXPECT_EQ(800, form->Timer1->Interval());
