@@ -9,15 +9,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-asan"
 jobs="${STEREOPROBE_JOBS:-2}"
 
-# The window and the benchmarks are built whenever their folders are there.
+# The window is built whenever its folders are there. The benchmarks and the screenshot program
+# are not: no test runs them, and building them under the sanitizers only costs CI time.
 gui=OFF
 if [[ -f "$root/app/CMakeLists.txt" && -f "$root/toolkit/CMakeLists.txt" ]]; then gui=ON; fi
-bench=OFF
-if [[ -f "$root/bench/CMakeLists.txt" ]]; then bench=ON; fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTEREOPROBE_SANITIZE=address,undefined \
-  -DSTEREOPROBE_GUI="$gui" -DSTEREOPROBE_BENCH="$bench" -DSTEREOPROBE_TESTS=ON
+  -DSTEREOPROBE_GUI="$gui" -DSTEREOPROBE_BENCH=OFF -DSTEREOPROBE_SCREENSHOT=OFF \
+  -DSTEREOPROBE_TESTS=ON
 cmake --build "$build" -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen

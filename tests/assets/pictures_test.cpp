@@ -61,11 +61,12 @@ TEST(Sight, IsSeventeenSquareWithPureBlackTransparentGround) {
   ASSERT_EQ(sight.width(), 17);
   ASSERT_EQ(sight.height(), 17);
   EXPECT_EQ(bottomLeft(sight), rgb(0, 0, 0));
-  EXPECT_EQ(kSightNearBlack, rgb(2, 2, 2));
-  EXPECT_NE(kSightNearBlack, bottomLeft(sight));  // near-black is not the transparent colour
+  // The outlines are drawn near-black, one step off the transparent colour in every channel.
+  EXPECT_EQ(sight.at(8, 8), rgb(2, 2, 2));
+  EXPECT_NE(sight.at(8, 8), bottomLeft(sight));
 }
 
-TEST(Sight, MatchesThePictureOfPartOneOne) {
+TEST(Sight, MatchesItsPictureRowByRow) {
   const Image sight = drawSight();
   for (int32_t row = 0; row < kSightSize; ++row)
     for (int32_t x = 0; x < kSightSize; ++x)
@@ -219,8 +220,26 @@ TEST(Radius, CentreCellIsFourteenWideOthersThirteen) {
     EXPECT_EQ(pixel(radius, i, 45), expected) << i;
     EXPECT_EQ(pixel(radius, 45, i), expected) << i;
   }
-  for (int32_t i = 0; i < 7; ++i)
-    EXPECT_EQ(kLines[i + 1] - kLines[i] - 1, i == 3 ? 14 : 13) << "cell " << i;
+  // Along the top row and the left column of the drawn picture, the runs between grid pixels.
+  std::vector<int32_t> across, down;
+  int32_t runAcross = 0, runDown = 0;
+  for (int32_t i = 1; i < 100; ++i) {
+    if (pixel(radius, i, 1) == kRadiusGridLine) {
+      across.push_back(runAcross);
+      runAcross = 0;
+    } else {
+      ++runAcross;
+    }
+    if (pixel(radius, 1, i) == kRadiusGridLine) {
+      down.push_back(runDown);
+      runDown = 0;
+    } else {
+      ++runDown;
+    }
+  }
+  const std::vector<int32_t> kCells = {13, 13, 13, 14, 13, 13, 13};
+  EXPECT_EQ(kCells, across);
+  EXPECT_EQ(kCells, down);
 }
 
 TEST(Radius, CellsAreColouredAsConcentricRings) {

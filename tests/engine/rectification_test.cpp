@@ -183,7 +183,9 @@ TEST(Rectification, StopsWhenAskedReportsRisingProgressAndRefusesBadParameters) 
   const StereoSnapshot frames = sceneSnapshot(0);
   std::atomic<bool> stop{false};
   std::vector<double> fractions;
+  int32_t reportsAfterStop = 0;
   const ProgressCallback stopAtAThird = [&](double fraction) {
+    if (stop) ++reportsAfterStop;
     fractions.push_back(fraction);
     if (fraction > 0.33) stop = true;
   };
@@ -199,6 +201,9 @@ TEST(Rectification, StopsWhenAskedReportsRisingProgressAndRefusesBadParameters) 
   ASSERT_TRUE(std::holds_alternative<EngineError>(stopped));
   EXPECT_EQ(EngineStatus::Cancelled, std::get<EngineError>(stopped).status);
   EXPECT_LT(reportsBeforeStop, 150u);  // 300 grid pixels: it ended soon after the request
+  // One thread: the grid pixel in hand ends at its next vertical offset, unreported, and no
+  // other starts; the work between two reads of the request is one offset's costs.
+  EXPECT_EQ(0, reportsAfterStop);
   ASSERT_TRUE(std::holds_alternative<RectificationReport>(finished));
   EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
   EXPECT_EQ(1.0, fractions.back());

@@ -181,6 +181,38 @@ TEST(SemiGlobalMap, AStopRequestFromTheProgressCallbackCancels) {
   EXPECT_LE(calls, 2);  // each pass finishes at most the row it is on
 }
 
+// A stop requested halfway, in the middle of both passes: each pass finishes at most the row it
+// is on, so at most one report per pass follows the request. Work is counted in rows, not
+// time: a row of 64 pixels is microseconds here and a few milliseconds at 2048 x 1024
+// disparities, so a stop is read every few milliseconds of work.
+TEST(SemiGlobalMap, AStopRequestHalfwayEndsWithinARowOfEachPass) {
+  const PairPtr pair = randomDotPair(64, 200, -1, -3);
+  struct Case {
+    const char* name;
+    MatchParams params;
+  } const kCases[] = {
+      {"SAD, 4 paths", sgm(CostKind::Sad, Aggregation::Sgm4, 1, 0, 15, {}, {})},
+      {"census, 8 paths", sgm(CostKind::Census, Aggregation::Sgm8, 0, 0, 15, {}, {})},
+      {"census radius 1, 8 paths", sgm(CostKind::Census, Aggregation::Sgm8, 1, 0, 15, {}, {})},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> stop = false;
+    int32_t after = 0;  // reports that came after the request
+    const engine::ProgressCallback progress = [&](double fraction) {
+      if (stop) ++after;
+      if (fraction >= 0.5) stop = true;
+    };
+
+    const engine::Outcome outcome =
+        engine::computeDisparity(snapshotOf(*pair), c.params, {}, progress, &stop, 2);
+
+    ASSERT_TRUE(std::holds_alternative<EngineError>(outcome));
+    EXPECT_EQ(EngineStatus::Cancelled, std::get<EngineError>(outcome).status);
+    EXPECT_LE(after, 2);
+  }
+}
+
 TEST(SemiGlobalMap, ReportsRisingProgressEndingAtOne) {
   const PairPtr pair = randomDotPair(30, 50, -1, -3);
   for (int32_t threads : {1, 2}) {

@@ -64,7 +64,9 @@ TEST(DisparityPage, GrowsWithTheWindowWhileTheFirstPageKeepsItsLayout) {
   const QRect table = form->Label6->geometry();
 
   form->resize(1016 + 200, 559 + 100);
-  QTest::qWait(20);
+
+  // The page takes its new size once the window's resize has reached it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->PageControl1->size() == QSize(1216, 661); }));
 
   EXPECT_EQ(QRect(map.left() + 100, map.top(), map.width() + 100, map.height() + 100),
             page.Map->MapBox->geometry());

@@ -2,6 +2,7 @@
 // pointer, aiming from it, and ground truth with its scores, through real events.
 
 #include <QTest>
+#include <QThreadPool>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -13,7 +14,21 @@
 namespace stereoprobe::gui {
 namespace {
 
-constexpr int kSettleMilliseconds = 300;  // long enough for a dropped outcome to have arrived
+// How soon a stopped worker must be gone. The engine reads its stop request before every row
+// (a few ms of work at 2048 pixels and 1024 disparities, tens under the sanitizers); the long
+// build below takes about a second or more when nothing stops it, so a worker that ignores the
+// request fails.
+constexpr int kWorkerGoneMilliseconds = 500;
+
+// True once every worker of the process's pool has ended within the bound; the outcomes they
+// posted to the window's thread have then been delivered, so whatever a dropped outcome would
+// change has changed.
+bool workersGone() {
+  if (!QThreadPool::globalInstance()->waitForDone(kWorkerGoneMilliseconds)) return false;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  return true;
+}
 
 TEST(Map, BuildShowsTheEnginesMapAndThePointerReadsIt) {
   StudyWindow study;
@@ -125,17 +140,21 @@ TEST(Map, SavedAsPfmReadsBackAsTheMapBuilt) {
   }
 }
 
-// A pair large enough that its map takes a good while: what stops a build stops it long before
-// its end.
+// The largest pair: with the widest range, radius 10, uniqueness, the left-right check and
+// subpixel on its map takes about a second on two cores (several under the sanitizers), so what
+// stops a build stops it long before its end.
 samples::StereoImages largePair() {
   samples::RandomDotLayout layout;
-  layout.width = 1536;
-  layout.height = 1024;
+  layout.width = 2048;
+  layout.height = 1536;
   return samples::randomDotPair(layout);
 }
 
 void startLongBuild(TDisparityPage& page) {
   typeValue(page.Options->MaxDisparityBox, 1023);
+  clickCentre(page.Options->UniquenessCheck);
+  clickCentre(page.Options->LeftRightCheck);
+  clickCentre(page.Options->SubpixelCheck);
   clickCentre(page.Map->BuildButton);
   ASSERT_TRUE(page.Map->CancelButton->isEnabled());
 }
@@ -147,8 +166,8 @@ TEST(Map, CancelStopsABuildAndLeavesNoMap) {
   startLongBuild(page);
 
   clickCentre(page.Map->CancelButton);
-  QTest::qWait(kSettleMilliseconds);
 
+  ASSERT_TRUE(workersGone());
   EXPECT_FALSE(page.Map->CancelButton->isEnabled());
   EXPECT_EQ(0, page.Map->BuildProgress->Position());
   EXPECT_EQ(QString("Построение отменено"), page.Map->MapStateLabel->Caption());
@@ -186,14 +205,46 @@ TEST(Map, ALoadOrAChangeOfInputsCancelsABuildAndMarksAShownMapOutOfDate) {
 
     c.change(running, busy);
     c.change(built, done);
-    QTest::qWait(kSettleMilliseconds);
 
+    ASSERT_TRUE(workersGone());
     EXPECT_EQ(QString("Построение отменено: кадры или параметры изменились"), busy.Map->MapStateLabel->Caption());
     EXPECT_FALSE(busy.Map->CancelButton->isEnabled());
     EXPECT_TRUE(busy.Map->MapImage->Picture().isNull());
     EXPECT_EQ(QString("Карта устарела: кадры или параметры изменились"), done.Map->MapStateLabel->Caption());
     EXPECT_EQ(shown, done.Map->MapImage->Picture().cacheKey());
   }
+}
+
+// A second press of the button while a build runs stops the first worker and starts another;
+// cancelling that one at once, both are gone within the bound, so the first did not run on.
+TEST(Map, ASecondBuildStopsTheFirstWorker) {
+  StudyWindow study(largePair());
+  replaceRadiusText(*study.form, "10");
+  TDisparityPage& page = showDisparityPage(*study.form);
+  startLongBuild(page);
+
+  clickCentre(page.Map->BuildButton);
+  const bool secondRunning = page.Map->CancelButton->isEnabled();
+  clickCentre(page.Map->CancelButton);
+
+  EXPECT_TRUE(secondRunning);
+  ASSERT_TRUE(workersGone());
+  EXPECT_EQ(QString("Построение отменено"), page.Map->MapStateLabel->Caption());
+  EXPECT_TRUE(page.Map->MapImage->Picture().isNull());
+}
+
+// Closing the window during a build and the window going, as when the program ends (closing
+// the main window ends the program's loop, which destroys it): no worker outlives it.
+TEST(Map, ClosingTheWindowDuringABuildStopsItsWorker) {
+  StudyWindow study(largePair());
+  replaceRadiusText(*study.form, "10");
+  TDisparityPage& page = showDisparityPage(*study.form);
+  startLongBuild(page);
+
+  study.form->close();
+  study.form.reset();
+
+  EXPECT_TRUE(workersGone());
 }
 
 }  // namespace

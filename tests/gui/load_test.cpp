@@ -4,8 +4,7 @@
 #include <QBuffer>
 
 #include "app/load_messages.h"
-#include "core/frame_reader.h"
-#include "io/frame_decoder.h"
+#include "tests/gui/refusal_texts.h"
 #include "tests/gui/window_driver.h"
 #include "tests/support/temp_dir.h"
 #include "tools/samples/random_dot.h"
@@ -25,15 +24,6 @@ QRect placeOf(const TControl& control) {
 
 QPoint scrollOf(TScrollBox* box) {
   return {box->HorzScrollBar()->Position(), box->VertScrollBar()->Position()};
-}
-
-// What the decoder says of a file: the verdict the error box must phrase.
-FrameVerdict decoderVerdict(const std::string& path) {
-  const PairPtr pair = allocateZeroedPair();
-  initialisePair(*pair);
-  const io::FileBytes file = io::readFileBytes(path);
-  if (!file.failure.accepted()) return file.failure;
-  return io::decodeFrame(file.bytes, path, *pair).verdict;
 }
 
 std::vector<uint8_t> pngBytes(const Image& picture) {
@@ -152,13 +142,14 @@ TEST(Load, RefusesWhatItCannotReadWithAnErrorBoxAndChangesOnlyTheNameBox) {
   struct Case {
     const char* name;
     std::string path;
+    LoadCause cause;  // which text of the table the box shows
   } const kCases[] = {
-      {"missing", dir.path("missing.bmp")},
-      {"zero width", dir.writeBmp("zero_width.bmp", picture, widthField(0))},
-      {"not a picture", dir.write("notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'})},
-      {"header only", dir.write("short.bmp", {'B', 'M', 0, 0})},
-      {"cut-off PNG", dir.write("cut off.png", cutPng)},
-      {"empty", dir.write("empty.png", {})},
+      {"missing", dir.path("missing.bmp"), LoadCause::NotFound},
+      {"zero width", dir.writeBmp("zero_width.bmp", picture, widthField(0)), LoadCause::BadSize},
+      {"not a picture", dir.write("notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'}), LoadCause::NotAPicture},
+      {"header only", dir.write("short.bmp", {'B', 'M', 0, 0}), LoadCause::CutOffHeader},
+      {"cut-off PNG", dir.write("cut off.png", cutPng), LoadCause::Damaged},
+      {"empty", dir.write("empty.png", {}), LoadCause::NotAPicture},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -170,10 +161,30 @@ TEST(Load, RefusesWhatItCannotReadWithAnErrorBoxAndChangesOnlyTheNameBox) {
 
     ASSERT_TRUE(box.answered());
     EXPECT_EQ(QMessageBox::Critical, box.icon());
-    EXPECT_EQ(RussianReason(decoderVerdict(c.path), qs(c.path)), box.text());
-    EXPECT_TRUE(box.text().contains(qs(c.path)));
+    EXPECT_EQ(refusalText(c.cause, qs(c.path)), box.text());
     EXPECT_EQ(std::vector<QString>{"Edit1"}, changedBetween(before, snapshot(*form)));
     EXPECT_EQ(qs(c.path), form->Edit1->Text());
+  }
+}
+
+// Every refusal the window can phrase, against its text written out in the table: the files
+// above reach some of them, the others (no permission when run as root, a failing read, too
+// large a frame, which the window refuses silently, the exact reader's refusals that Qt then
+// reads after all) are phrased here from their verdicts.
+TEST(Load, EveryRefusalReadsAsTheTableWritesIt) {
+  const QString file = "/home/оператор/кадры/левый 1.bmp";
+  for (const RefusalText& row : kRefusalTexts) {
+    SCOPED_TRACE(row.text);
+    FrameVerdict verdict;
+    verdict.status = LoadStatus::Unsupported;
+    verdict.cause = row.cause;
+    verdict.detail = row.detail;
+    verdict.width = row.width;
+    verdict.height = row.height;
+
+    const QString text = RussianReason(verdict, file);
+
+    EXPECT_EQ(QString::fromUtf8(row.text).replace("{file}", file), text);
   }
 }
 
@@ -194,7 +205,7 @@ TEST(Load, RefusesAPictureThatCannotBeShownBeforeTouchingTheSamples) {
 
   ASSERT_TRUE(box.answered());
   EXPECT_EQ(QMessageBox::Critical, box.icon());
-  EXPECT_EQ("Файл «" + qs(broken) + "» не удаётся показать как изображение", box.text());
+  EXPECT_EQ(refusalText(LoadCause::CannotShow, qs(broken)), box.text());
   EXPECT_EQ(std::vector<QString>{"Edit1"}, changedBetween(before, snapshot(*form)));
   aimAt(form->Image1, {300, 200});
   ExpectedPair expected;

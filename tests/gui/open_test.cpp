@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "app/load_messages.h"
 #include "io/frame_decoder.h"
+#include "tests/gui/refusal_texts.h"
 #include "tests/gui/window_driver.h"
 #include "tests/support/temp_dir.h"
 #include "tools/samples/random_dot.h"
@@ -73,11 +73,11 @@ TEST(Drop, ARefusedFileShowsAnErrorBoxAndChangesNothingButTheNameBox) {
   struct Case {
     const char* name;
     std::string path;
-    QString says;
+    LoadCause cause;  // which text of the table the box shows
   } const kCases[] = {
       {"not a picture", dir.write("заметки о паре.txt", {'n', 'o', 't', 'e', 's'}),
-       "» — не изображение ни одного известного формата"},
-      {"a folder", folder, "» — это папка, а не файл"},
+       LoadCause::NotAPicture},
+      {"a folder", folder, LoadCause::IsDirectory},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -89,8 +89,7 @@ TEST(Drop, ARefusedFileShowsAnErrorBoxAndChangesNothingButTheNameBox) {
 
     ASSERT_TRUE(box.answered());
     EXPECT_EQ(QString("Изучение алгоритма \"Тенвик\""), box.title());
-    EXPECT_EQ(QString(c.name == std::string("a folder") ? "«" : "Файл «") + qs(c.path) + c.says,
-              box.text());
+    EXPECT_EQ(refusalText(c.cause, qs(c.path)), box.text());
     EXPECT_EQ(std::vector<QString>{"Edit1"}, changedBetween(before, snapshot(*form)));
   }
 }

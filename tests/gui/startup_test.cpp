@@ -2,6 +2,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "app/program.h"
 #include "tests/gui/window_driver.h"
 
 namespace stereoprobe::gui {
@@ -124,17 +128,26 @@ TEST(StartUp, ControlsStandWhereTheFormPlacesThem) {
   }
 }
 
+// On the real timer alone: a fresh hide and then a show, each seen as the tick made it.
 TEST(Blink, BothSightsToggleTogetherOnEachTick) {
-  const auto form = showWindow();
-  ASSERT_TRUE(form->Image3->Visible());
-  ASSERT_EQ(800, form->Timer1->Interval());
+  const auto form = NewMainWindow();
+  // No event has been processed yet, so no tick has come.
+  const bool shownAtFirst = form->Image3->Visible() && form->Image4->Visible();
+  form->show();
+  std::vector<std::pair<bool, bool>> seen;  // left and right sight at each change of the left
 
-  ASSERT_TRUE(waitForSight(form->Image3, false));
-  const bool rightHiddenWithLeft = !form->Image4->Visible();
-  ASSERT_TRUE(waitForSight(form->Image3, true));
+  const bool twoChanges = QTest::qWaitFor([&] {
+    const bool left = form->Image3->Visible();
+    if (left != (seen.empty() ? shownAtFirst : seen.back().first)) {
+      seen.emplace_back(left, form->Image4->Visible());
+    }
+    return seen.size() == 2;
+  }, 5 * 800);  // the two ticks are due at 800 and 1600 ms; the rest is room for a busy machine
 
-  EXPECT_TRUE(rightHiddenWithLeft);
-  EXPECT_TRUE(form->Image4->Visible());
+  EXPECT_TRUE(shownAtFirst);
+  EXPECT_EQ(800, form->Timer1->Interval());
+  ASSERT_TRUE(twoChanges);
+  EXPECT_EQ((std::vector<std::pair<bool, bool>>{{false, false}, {true, true}}), seen);
 }
 
 }  // namespace

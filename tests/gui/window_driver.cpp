@@ -89,7 +89,16 @@ void chooseInContextMenu(QWidget* control, const QString& item) {
 }
 
 bool waitForSight(TImage* sight, bool shown) {
-  return QTest::qWaitFor([&] { return sight->Visible() == shown; }, kTwoBlinksMilliseconds);
+  auto* form = dynamic_cast<TForm1*>(sight->window());
+  if (form == nullptr) return false;
+  TTimer* blink = form->Timer1;
+  blink->SetEnabled(true);
+  const bool reached =
+      QTest::qWaitFor([&] { return sight->Visible() == shown; }, kTwoBlinksMilliseconds);
+  // Checked and stopped with no event in between, so no tick can flip the sight before the
+  // test's next grab or click.
+  blink->SetEnabled(false);
+  return reached;
 }
 
 samples::StereoImages dots(int32_t width, int32_t height) {

@@ -38,7 +38,9 @@ bool dropOn(QWidget* control, const QStringList& files);
 // pointer and Enter would.
 void chooseInContextMenu(QWidget* control, const QString& item);
 
-// Waits for real timer ticks until the sight is shown (or hidden); false after two blinks.
+// Waits for real timer ticks until the sight is shown (or hidden), then holds it so: the blink
+// timer stops until the next wait, so a tick under load cannot flip the sight between the wait
+// and the test's next grab or click. False after two blinks.
 bool waitForSight(TImage* sight, bool shown);
 
 // Dialogs are answered the one way every driver of the window answers them.

@@ -14,11 +14,6 @@
 #include "tests/support/temp_dir.h"
 #include "tools/samples/random_dot.h"
 
-// Under AddressSanitizer every freed block waits in a quarantine (256 MiB by default) before it
-// is reused, so the reader's per-load row buffer would look like growth. This test is about
-// growth, so freed memory is reused at once; the other tests keep the quarantine.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0"; }
-
 namespace stereoprobe::testing {
 namespace {
 
@@ -58,9 +53,15 @@ TEST(LoadMemory, TwoHundredLoadsOfAlternatingSidesAndSizesDoNotGrowResidentMemor
 
   EXPECT_EQ(kLoads, accepted);
   ASSERT_GT(settled, 0);
-  EXPECT_LE(last - settled, kAllowedGrowth) << "after load " << kSettledAfter << ": " << settled
-                                            << " bytes, after load " << kLoads << ": " << last;
-  EXPECT_LT(last, kResidentLimit);
+  // Under AddressSanitizer every freed block waits in a quarantine before it is reused and the
+  // shadow memory is no part of the program's own use: there the 200 loads look for leaks and
+  // bad accesses, and the figures are checked in the ordinary build.
+  if (!underAddressSanitizer()) {
+    EXPECT_LE(last - settled, kAllowedGrowth) << "after load " << kSettledAfter << ": "
+                                              << settled << " bytes, after load " << kLoads
+                                              << ": " << last;
+    EXPECT_LT(last, kResidentLimit);
+  }
 }
 
 }  // namespace
