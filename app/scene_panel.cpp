@@ -22,7 +22,8 @@ using growth::kBottomLeft;
 // clang-format off
 const PanelRow<Panel> kRows[] = {
 // name/member                parent   Left Top Width Height text                                                                   accessible name        growth
-{CONTROL(OpenSceneButton),     kOnSheet, 316, 444, 180, 25, QT_TRANSLATE_NOOP("stereoprobe::app::ScenePanel", "Открыть сцену…"),          "open scene",          kBottomLeft},
+{CONTROL(OpenSceneButton),     kOnSheet, 316, 444, 104, 25, QT_TRANSLATE_NOOP("stereoprobe::app::ScenePanel", "Открыть сцену…"),          "open scene",          kBottomLeft},
+{CONTROL(CalibrationButton),   kOnSheet, 424, 444,  72, 25, QT_TRANSLATE_NOOP("stereoprobe::app::ScenePanel", "Калибровка…"),             "load calibration",    kBottomLeft},
 {CONTROL(RectificationButton), kOnSheet, 316, 472, 180, 25, QT_TRANSLATE_NOOP("stereoprobe::app::ScenePanel", "Проверить ректификацию"),  "check rectification", kBottomLeft},
 {CONTROL(RectificationText),   kOnSheet, 316, 499, 180, 27, "",                                                                       "rectification",       kBottomLeft},
 };
@@ -46,7 +47,11 @@ ScenePanel::ScenePanel(QWidget* sheet, StudyState& study, MatchOptionsPanel& opt
   SceneDialog = new TOpenDialog(this);
   SceneDialog->setObjectName("SceneDialog");
   SceneDialog->SetFolders(true);
+  CalibrationDialog = new TOpenDialog(this);
+  CalibrationDialog->setObjectName("CalibrationDialog");
+  CalibrationDialog->SetFilters({tr("Калибровка (*.txt)"), tr("Все файлы (*)")});
   OpenSceneButton->OnClick = Bind(this, &Panel::OpenSceneButtonClick);
+  CalibrationButton->OnClick = Bind(this, &Panel::CalibrationButtonClick);
   RectificationButton->OnClick = Bind(this, &Panel::RectificationButtonClick);
   connect(&study, &StudyState::sceneRequested, this, [this](const QString& folder) {
     Dispatch([&] { OpenScene(folder); });
@@ -94,6 +99,26 @@ void ScenePanel::FramesChanged(Side side) {
   if (!load.loaded()) return;
   m_study.setCalibration(load.calibration);
   if (load.calibration->ndisp && !m_options.RangeSetByHand()) m_options.SetRange(0, *load.calibration->ndisp - 1);
+}
+
+// A calibration of either form for frames loaded one by one; one of another frame size is
+// refused, as the command line refuses it.
+void ScenePanel::CalibrationButtonClick(TObject*) {
+  if (!CalibrationDialog->Execute()) return;
+  const io::CalibrationLoad load = io::loadCalibrationFile(Path(CalibrationDialog->FileName()));
+  if (!load.loaded()) throw Exception(Text(load.reason));
+  const io::Calibration& calibration = *load.calibration;
+  const TStereoPair& pair = m_study.pair();
+  if ((calibration.width && *calibration.width != pair.FrameWidth) ||
+      (calibration.height && *calibration.height != pair.FrameHeight)) {
+    throw Exception(tr("Калибровка %1 дана для кадров %2 x %3, а кадры %4 x %5")
+                        .arg(CalibrationDialog->FileName())
+                        .arg(calibration.width.value_or(pair.FrameWidth))
+                        .arg(calibration.height.value_or(pair.FrameHeight))
+                        .arg(pair.FrameWidth)
+                        .arg(pair.FrameHeight));
+  }
+  m_study.setCalibration(calibration);
 }
 
 void ScenePanel::RectificationButtonClick(TObject*) {

@@ -22,9 +22,11 @@ class ScenePanel : public QObject {
   ScenePanel(QWidget* sheet, StudyState& study, MatchOptionsPanel& options, QObject* owner);
 
   TButton* OpenSceneButton;
+  TButton* CalibrationButton;
   TButton* RectificationButton;
   TStaticText* RectificationText;
   TOpenDialog* SceneDialog;
+  TOpenDialog* CalibrationDialog;
 
   // Loads the scene in `folder`; a refusal is an exception with the reason.
   void OpenScene(const QString& folder);
@@ -32,6 +34,7 @@ class ScenePanel : public QObject {
 
  private:
   void OpenSceneButtonClick(TObject* Sender);
+  void CalibrationButtonClick(TObject* Sender);
   void RectificationButtonClick(TObject* Sender);
   void FramesChanged(Side side);
   void ShowRectification(const engine::RectificationReport& report);

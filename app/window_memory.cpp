@@ -55,6 +55,10 @@ const RememberedFolder kFolders[] = {
      [](TForm1& f, const QString& d) { f.OpenDialog1->SetInitialDir(d); }},
     {"folders/groundTruth", [](TForm1& f) { return DisparityPageOf(f).Map->TruthDialog->InitialDir(); },
      [](TForm1& f, const QString& d) { DisparityPageOf(f).Map->TruthDialog->SetInitialDir(d); }},
+    {"folders/calibration", [](TForm1& f) { return DisparityPageOf(f).Scene->CalibrationDialog->InitialDir(); },
+     [](TForm1& f, const QString& d) { DisparityPageOf(f).Scene->CalibrationDialog->SetInitialDir(d); }},
+    {"folders/scenes", [](TForm1& f) { return DisparityPageOf(f).Scene->SceneDialog->InitialDir(); },
+     [](TForm1& f, const QString& d) { DisparityPageOf(f).Scene->SceneDialog->SetInitialDir(d); }},
     {"folders/saving", [](TForm1& f) { return DisparityPageOf(f).Map->SaveDialog->InitialDir(); },
      [](TForm1& f, const QString& d) { DisparityPageOf(f).Map->SaveDialog->SetInitialDir(d); }},
 };

@@ -407,5 +407,21 @@ SGM, 8 paths</translation>
         <source>; dyavg калибровки %1</source>
         <translation>; calibration dyavg %1</translation>
     </message>
+    <message>
+        <source>Калибровка…</source>
+        <translation>Calibration…</translation>
+    </message>
+    <message>
+        <source>Калибровка (*.txt)</source>
+        <translation>Calibration (*.txt)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Калибровка %1 дана для кадров %2 x %3, а кадры %4 x %5</source>
+        <translation>The calibration %1 is for frames of %2 x %3, and the frames are %4 x %5</translation>
+    </message>
 </context>
 </TS>

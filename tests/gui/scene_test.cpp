@@ -55,6 +55,37 @@ TEST(Scenes, AFolderOpensBothFramesTheRangeTheTruthAndTheCalibration) {
   EXPECT_EQ(100.0, form->Study.calibration()->camera.baseline);
 }
 
+// Frames loaded one by one take a calibration through "Калибровка…"; one made for frames of
+// another size is refused and changes nothing.
+TEST(Scenes, ACalibrationForFramesLoadedOneByOne) {
+  const testing::TempDir dir;
+  const std::string folder = writeScene(dir);
+  const auto form = showWindow();
+  loadThroughDialog(*form, Side::Left, QString::fromStdString(folder + "/im0.png"));
+  loadThroughDialog(*form, Side::Right, QString::fromStdString(folder + "/im1.png"));
+  form->Study.setCalibration(std::nullopt);
+  TDisparityPage& page = showDisparityPage(*form);
+  const std::string other = dir.write("other.txt", std::vector<uint8_t>{});
+  {
+    std::string text = "cam0=[96 0 48; 0 96 32; 0 0 1]\ndoffs=0\nbaseline=100\nwidth=640\nheight=480\n";
+    dir.write("other.txt", std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  {
+    ErrorBox box;
+    FileChoice choice(QString::fromStdString(other));
+    clickCentre(page.Scene->CalibrationButton);
+    ASSERT_TRUE(box.answered());
+    EXPECT_TRUE(box.text().contains("640 x 480")) << box.text().toStdString();
+  }
+  EXPECT_FALSE(form->Study.calibration().has_value());
+
+  FileChoice choice(QString::fromStdString(folder + "/calib.txt"));
+  clickCentre(page.Scene->CalibrationButton);
+
+  ASSERT_TRUE(form->Study.calibration().has_value());
+  EXPECT_EQ(100.0, form->Study.calibration()->camera.baseline);
+}
+
 TEST(Scenes, AFolderDroppedOnAViewOpensTheScene) {
   const testing::TempDir dir;
   const std::string folder = writeScene(dir);
