@@ -121,7 +121,8 @@ MapPanel::MapPanel(QWidget* sheet, StudyState& study, const MatchOptionsPanel& o
   ZoomInButton->OnClick = Bind(this, &Panel::ZoomInButtonClick);
   ZoomOutButton->OnClick = Bind(this, &Panel::ZoomOutButtonClick);
   FitButton->OnClick = Bind(this, &Panel::FitButtonClick);
-  MapBox->viewport()->installEventFilter(this);
+  m_mapViewport = MapBox->viewport();
+  m_mapViewport->installEventFilter(this);
   MapKindBox->OnChange = Bind(this, &Panel::MapKindBoxChange);
   HolesBox->OnChange = Bind(this, &Panel::HolesBoxChange);
   MapImage->OnMouseMove = Bind(this, &Panel::MapImageMouseMove);
@@ -429,8 +430,10 @@ void MapPanel::ZoomAt(float scale, QPoint anchor) {
   MapBox->VertScrollBar()->SetPosition(vertical);
 }
 
+// Compares with the viewport kept at the start: while the box is being destroyed its events
+// still pass here, and the box may no longer be asked for anything.
 bool MapPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != MapBox->viewport() || event->type() != QEvent::Wheel || !m_map) return false;
+  if (watched != m_mapViewport || event->type() != QEvent::Wheel || !m_map) return false;
   const auto* wheel = static_cast<QWheelEvent*>(event);
   if (!(wheel->modifiers() & Qt::ControlModifier) || wheel->angleDelta().y() == 0) return false;
   const QPoint at = wheel->position().toPoint();

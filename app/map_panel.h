@@ -119,6 +119,7 @@ class MapPanel : public QObject {
   int m_runNumber = 0;
   QElapsedTimer m_buildClock;
   QTimer m_liveTimer;
+  QObject* m_mapViewport = nullptr;  // the map box's viewport, whose wheel zooms; compared only
 };
 
 }  // namespace stereoprobe::app
