@@ -71,7 +71,6 @@ const char* const kHolesText[] = {"holes: counted as bad", "holes: not counted",
                                   "holes: filled along the row"};
 enum SaveKind { kPfm = 0, kKitti = 1, kColour = 2 };  // the filters of the save dialog
 constexpr QRgb kNoEstimate = 0xFF000000;  // black, as the colour picture draws it
-constexpr int32_t kMaxKittiDisparity = 255;  // the largest integer range end the KITTI form holds
 constexpr int32_t kLegendSteps = 256;     // colours in the legend's ramp
 constexpr size_t kKeptRuns = 8;           // maps kept for the runs table; the oldest goes
 constexpr int kLiveDelayMilliseconds = 200;  // live mode builds once the changes pause this long
@@ -528,7 +527,7 @@ void MapPanel::SaveButtonClick(TObject*) {
         throw Exception(tr("16-битный PNG не хранит отрицательных диспаратностей"));
       }
       // round(d * 256) in 16 bits: the form ends at 65535 / 256 = 255.996 pixels.
-      if (m_mapParams.maxDisparity > kMaxKittiDisparity) {
+      if (m_mapParams.maxDisparity > io::kKittiMaxDisparity) {
         throw Exception(tr("16-битный PNG, как в KITTI, хранит диспаратности до 255.99, а диапазон карты доходит до %1")
                             .arg(m_mapParams.maxDisparity));
       }

@@ -54,6 +54,9 @@ std::vector<uint8_t> encodePfm(std::span<const float> map, int32_t width, int32_
 // 0 where there is none. It holds 0..255.996 pixels: an estimate outside is brought to the
 // nearer end, so callers refuse ranges that reach outside it.
 QImage kittiImage(std::span<const float> map, int32_t width, int32_t height);
+// The largest range end a map may have to be saved in that form: d <= 255 keeps round(d * 256)
+// below 65536 for every estimate, subpixel ones included.
+inline constexpr int32_t kKittiMaxDisparity = 255;
 
 // Turbo colours over dmin..dmax (blue far, red near), estimates outside brought to the nearer
 // end; no estimate is black.

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "io/map_files.h"
 #include "tools/disparity/method_options.h"
 
 namespace stereoprobe::tools {
@@ -142,7 +143,7 @@ std::string combinationProblem(const Options& o, const Method& method, const std
     return "--max-dy " + std::to_string(o.maxVerticalOffset) + " is outside 0..16";
   }
   const bool rangeKnown = o.maxDisparityGiven || !calibrated;
-  if (!o.outPng16.empty() && (o.params.minDisparity < 0 || (rangeKnown && o.params.maxDisparity > 255))) {
+  if (!o.outPng16.empty() && (o.params.minDisparity < 0 || (rangeKnown && o.params.maxDisparity > io::kKittiMaxDisparity))) {
     return "--png16 holds disparities 0..255 only; the range is " +
            std::to_string(o.params.minDisparity) + ".." + std::to_string(o.params.maxDisparity);
   }
