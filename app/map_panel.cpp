@@ -250,7 +250,7 @@ void MapPanel::Built(MapJob::Built built) {
                                          std::move(built.picture)});
   BuildProgress->SetPosition(BuildProgress->Max());
   AddRun(run);
-  ShowRun(*run);
+  ShowRun(run);
 }
 
 // The last runs stay for comparison; the oldest goes first.
@@ -264,7 +264,8 @@ void MapPanel::AddRun(std::shared_ptr<const Run> run) {
 }
 
 // A map opens whole in its box; the user zooms from there.
-void MapPanel::ShowRun(const Run& run) {
+void MapPanel::ShowRun(const std::shared_ptr<const Run>& shown) {
+  const Run& run = *shown;
   m_scale = FittedScale(run.map.width, run.map.height);
   m_map = run.map;
   m_picture = run.picture;
@@ -274,12 +275,16 @@ void MapPanel::ShowRun(const Run& run) {
                 .arg(run.number).arg(run.params.radius).arg(run.params.minDisparity).arg(run.params.maxDisparity));
   ShowMap();
   ShowScores();
+  // Other pages see the map only while it belongs to the frames they see.
+  m_study.setShownMap(run.framesGeneration == m_framesGeneration
+                          ? std::shared_ptr<const engine::DisparityResult>(shown, &run.map)
+                          : nullptr);
 }
 
 void MapPanel::RunsGridClick(TObject*) {
   const int row = RunsGrid->Row();
   if (row < 0 || row >= static_cast<int>(m_runs.size())) return;
-  ShowRun(*m_runs[static_cast<size_t>(row)]);
+  ShowRun(m_runs[static_cast<size_t>(row)]);
 }
 
 QStringList MapPanel::RunCells(const Run& run) const {

@@ -89,7 +89,7 @@ class MapPanel : public QObject {
   QString BuildProblem(const engine::MatchParams& params) const;
   void StartBuild(bool quiet);
   void AddRun(std::shared_ptr<const Run> run);
-  void ShowRun(const Run& run);
+  void ShowRun(const std::shared_ptr<const Run>& run);
   QStringList RunCells(const Run& run) const;
   void ScoreRuns();
   engine::HolesMode HolesMode() const;

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTimer>
 
+#include "app/cloud_page.h"
 #include "app/disparity_page.h"
 #include "app/language.h"
 #include "app/study_state.h"
@@ -19,6 +20,7 @@ void AddStudyPages(TForm1& form, std::unique_ptr<stereoprobe::app::StudyState> s
   stereoprobe::app::StudyState& state = *study;
   study.release()->setParent(&form);
   new TDisparityPage(state, form, *form.PageControl1);
+  new TCloudPage(state, form, *form.PageControl1);
 }
 
 }  // namespace

@@ -34,7 +34,15 @@ void StudyState::frameLoaded(Side side, LoadedSize size, const QString& path) {
     m_truth.reset();
     emit truthChanged();
   }
+  // Before the frames are announced, so that no observer of the load sees a map of the old ones.
+  setShownMap(nullptr);
   emit framesChanged(side);
+}
+
+void StudyState::setShownMap(std::shared_ptr<const engine::DisparityResult> map) {
+  if (map == m_shownMap) return;
+  m_shownMap = std::move(map);
+  emit shownMapChanged();
 }
 
 bool StudyState::sizesDiffer() const {

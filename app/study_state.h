@@ -2,10 +2,12 @@
 
 #include <QObject>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/stereo_pair.h"
 #include "core/view_geometry.h"
+#include "engine/disparity.h"
 #include "engine/scores.h"
 #include "io/calibration.h"
 
@@ -65,6 +67,11 @@ class StudyState : public QObject {
   const std::optional<io::Calibration>& calibration() const { return m_calibration; }
   void setCalibration(std::optional<io::Calibration> calibration);
 
+  // The map the page "Диспаратность" shows, when it was built from the frames now loaded; none
+  // before the first build and from the next load of a frame on.
+  const std::shared_ptr<const engine::DisparityResult>& shownMap() const { return m_shownMap; }
+  void setShownMap(std::shared_ptr<const engine::DisparityResult> map);
+
   // Asks whoever loads frames to load these, the left and then the right one, as the load
   // buttons would; and whoever opens scenes to open this folder.
   void requestFrames(const QStringList& paths) { emit framesRequested(paths); }
@@ -76,6 +83,7 @@ class StudyState : public QObject {
   void framesChanged(stereoprobe::Side side);
   void truthChanged();
   void calibrationChanged();
+  void shownMapChanged();
   void framesRequested(const QStringList& paths);
   void sceneRequested(const QString& folder);
 
@@ -89,6 +97,7 @@ class StudyState : public QObject {
   std::optional<engine::GroundTruth> m_truth;
   std::optional<io::Calibration> m_calibration;
   QString m_paths[2];
+  std::shared_ptr<const engine::DisparityResult> m_shownMap;
 };
 
 }  // namespace stereoprobe::app

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config            # the build
   qt6-base-dev libgl-dev fonts-liberation     # the window: Qt 6 Widgets and its stand-in fonts
+  libqt6opengl6-dev                           # the page "3D": Qt's OpenGL widgets
+  libgl1-mesa-dri libglx-mesa0                # OpenGL without a graphics card: Mesa's llvmpipe
   qt6-image-formats-plugins                   # TIFF and WebP frames
   qt6-svg-dev                                 # plots saved as SVG (QSvgGenerator)
   qt6-tools-dev qt6-l10n-tools                # our English translation: lupdate, lrelease and their CMake API
@@ -13,7 +15,7 @@ packages=(
   help2man desktop-file-utils dpkg-dev file   # manual pages, the desktop entry's check, the .deb
   googletest libgtest-dev libbenchmark-dev    # tests and benchmarks
   clang libclang-rt-14-dev                    # the fuzzer (libFuzzer) and the sanitizer build
-  xvfb xauth                                  # a display for the screenshot on a headless machine
+  xvfb xauth                                  # a display for the screenshots and the 3-D tests, headless
   libopencv-dev                               # benchmark comparison only (OpenCV's matchers)
 )
 

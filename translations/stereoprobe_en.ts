@@ -80,6 +80,37 @@
     </message>
 </context>
 <context>
+    <name>TCloudPage</name>
+    <message>
+        <source>Исходный вид</source>
+        <translation>Reset view</translation>
+    </message>
+    <message>
+        <source>3D</source>
+        <translation>3D</translation>
+    </message>
+    <message>
+        <source>Трёхмерный вид недоступен: на этом экране нет OpenGL</source>
+        <translation>The 3-D view is not available: this display has no OpenGL</translation>
+    </message>
+    <message>
+        <source>Карты нет: постройте её на странице «Диспаратность», здесь появится её облако точек</source>
+        <translation>No map yet: build one on the page “Disparity” and its point cloud appears here</translation>
+    </message>
+    <message>
+        <source>Нет калибровки: откройте сцену или положите calib.txt рядом с левым кадром</source>
+        <translation>No calibration: open a scene, or put calib.txt beside the left frame</translation>
+    </message>
+    <message>
+        <source>В карте нет ни одной точки с глубиной</source>
+        <translation>The map has no point with a depth</translation>
+    </message>
+    <message>
+        <source>Точек: %1, в %2. Тяните, чтобы вращать; колесо приближает; правая кнопка или Shift сдвигает</source>
+        <translation>Points: %1, in %2. Drag to orbit; the wheel zooms; the right button or Shift pans</translation>
+    </message>
+</context>
+<context>
     <name>TDisparityPage</name>
     <message>
         <source>Диспаратность</source>
@@ -117,8 +148,8 @@
         <translation>Size of the neighbourhood</translation>
     </message>
     <message>
-        <source>Изучение алгоритма "Тенвик"</source>
-        <translation>Studying the "Тенвик" algorithm</translation>
+        <source>Изучение алгоритма &quot;Тенвик&quot;</source>
+        <translation>Studying the &quot;Тенвик&quot; algorithm</translation>
     </message>
     <message>
         <source>Изображения (%1)</source>
@@ -252,7 +283,7 @@ Holes: filled</translation>
     </message>
     <message>
         <source>16-битный PNG, как в KITTI, хранит диспаратности до 255.99, а диапазон карты доходит до %1</source>
-        <translation>A 16-bit PNG, as in KITTI, holds disparities up to 255.99, and the map's range reaches %1</translation>
+        <translation>A 16-bit PNG, as in KITTI, holds disparities up to 255.99, and the map&apos;s range reaches %1</translation>
     </message>
     <message>
         <source>стоимость</source>

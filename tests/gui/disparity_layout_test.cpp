@@ -17,9 +17,10 @@ TEST(DisparityPage, FollowsTheFirstPageInAWindowThatOpensAtItsSizeAndMayGrow) {
   EXPECT_EQ(QSize(1016, 559), form->minimumSize());
   EXPECT_GT(form->maximumWidth(), 1016);
   EXPECT_GT(form->maximumHeight(), 559);
-  ASSERT_EQ(2, form->PageControl1->count());
+  ASSERT_EQ(3, form->PageControl1->count());
   EXPECT_EQ(QString("Стереопара"), form->PageControl1->tabText(0));
   EXPECT_EQ(QString("Диспаратность"), form->PageControl1->tabText(1));
+  EXPECT_EQ(QString("3D"), form->PageControl1->tabText(2));
   EXPECT_EQ(form->TabSheet1, form->PageControl1->currentWidget());
 }
 

@@ -31,6 +31,11 @@ TDisparityPage& showDisparityPage(TForm1& form) {
   return DisparityPageOf(form);
 }
 
+TCloudPage& showCloudPage(TForm1& form) {
+  clickTab(form, form.PageControl1->indexOf(CloudPageOf(form).Sheet));
+  return CloudPageOf(form);
+}
+
 void showFirstPage(TForm1& form) { clickTab(form, form.PageControl1->indexOf(form.TabSheet1)); }
 
 void loadPair(TForm1& form, const testing::TempDir& dir, const samples::Image& left,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cloud_page.h"
 #include "app/disparity_page.h"
 #include "app/unit1.h"
 #include "core/stereo_pair.h"
@@ -20,6 +21,7 @@ namespace stereoprobe::gui {
 
 // Clicks the tab of the page (or of the first page).
 TDisparityPage& showDisparityPage(TForm1& form);
+TCloudPage& showCloudPage(TForm1& form);
 void showFirstPage(TForm1& form);
 
 // Writes both frames as BMP files in `dir` and loads them through the load buttons.

@@ -19,7 +19,7 @@ TEST(StartUp, WindowHasItsCaptionClientSizeAndTheStereoPairPageFirst) {
   EXPECT_EQ(QString("Изучение алгоритма \"Тенвик\""), form->windowTitle());
   EXPECT_EQ(QSize(1016, 559), form->size());
   EXPECT_EQ(QSize(1016, 559), form->minimumSize());
-  EXPECT_EQ(2, form->PageControl1->count());
+  EXPECT_EQ(3, form->PageControl1->count());
   EXPECT_EQ(0, form->PageControl1->currentIndex());
   EXPECT_EQ(QString("Стереопара"), form->TabSheet1->Caption());
   EXPECT_EQ(QString("Задать размер окрестности"), form->GroupBox1->Caption());

@@ -3,6 +3,8 @@
 // frames with pointer events, sets the radius with the Up key, and saves the window as a PNG.
 // stereoprobe-screenshot --disparity LEFT.bmp RIGHT.bmp GT.pfm OUT.png
 // Draws the page "Диспаратность" instead, with its map built and the ground truth loaded.
+// stereoprobe-screenshot --cloud SCENE_FOLDER OUT.png
+// Draws the page "3D" with the scene's point cloud (an X display with OpenGL is needed).
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 
 #include "app/program.h"
 #include "app/unit1.h"
+#include "tools/screenshot/cloud_shot.h"
 #include "tools/screenshot/disparity_shot.h"
 #include "tools/screenshot/user_actions.h"
 
@@ -37,10 +40,12 @@ int main(int argc, char* argv[]) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qtApplication(argc, argv);
   const bool disparity = argc == 6 && std::string_view(argv[1]) == "--disparity";
+  const bool cloud = argc == 4 && std::string_view(argv[1]) == "--cloud";
   if (argc != 4 && !disparity) {
     std::fprintf(stderr,
                  "usage: stereoprobe-screenshot LEFT.bmp RIGHT.bmp OUT.png\n"
-                 "       stereoprobe-screenshot --disparity LEFT.bmp RIGHT.bmp GT.pfm OUT.png\n");
+                 "       stereoprobe-screenshot --disparity LEFT.bmp RIGHT.bmp GT.pfm OUT.png\n"
+                 "       stereoprobe-screenshot --cloud SCENE_FOLDER OUT.png\n");
     return 2;
   }
   TApplication application;
@@ -49,10 +54,9 @@ int main(int argc, char* argv[]) {
   Form1 = window.get();
   Form1->show();
   if (!QTest::qWaitForWindowExposed(Form1)) return 1;
+  const auto absolute = [](const char* name) { return QFileInfo(QString::fromLocal8Bit(name)).absoluteFilePath(); };
+  if (cloud) return stereoprobe::screenshot::drawCloudPage(*Form1, absolute(argv[2]), absolute(argv[3]));
   if (disparity) {
-    const auto absolute = [](const char* name) {
-      return QFileInfo(QString::fromLocal8Bit(name)).absoluteFilePath();
-    };
     return stereoprobe::screenshot::drawDisparityPage(*Form1, absolute(argv[2]), absolute(argv[3]),
                                                       absolute(argv[4]), absolute(argv[5]));
   }
