@@ -2,8 +2,9 @@
 # Sets the machine up, builds, and runs every test: the normal suite, the same suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and a bounded fuzzing run (60 s shared among
 # the libFuzzer targets of fuzz/corpus/: the frame reader, the frame decoder, the ground-truth
-# reader and the comparison table), each starting from its committed corpus. Any failure stops
-# the script with a non-zero status.
+# reader, the comparison table and the calibration reader), each starting from its committed
+# corpus. The page "3D" is tested on a virtual X display (xvfb-run), the rest offscreen. Any
+# failure stops the script with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
