@@ -34,6 +34,14 @@ out vec4 fragment;
 void main() { fragment = vec4(shade, 1.0); }
 )";
 
+QSurfaceFormat viewFormat() {
+  QSurfaceFormat format;
+  format.setVersion(3, 3);
+  format.setProfile(QSurfaceFormat::CoreProfile);
+  format.setDepthBufferSize(24);
+  return format;
+}
+
 // GLSL 3.30 on desktop OpenGL, 3.00 on OpenGL ES: the shaders use only what both have.
 QByteArray withVersion(const char* source, const QOpenGLContext& context) {
   const QByteArray header = context.isOpenGLES() ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
@@ -51,19 +59,19 @@ bool TPointCloudView::Available() {
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext context;
+    context.setFormat(viewFormat());
     if (!context.create() || !context.makeCurrent(&surface)) return false;
     context.doneCurrent();
-    return true;
+    // A driver may hand out an older context than asked for; the shaders need 3.3 (ES 3.0).
+    const QSurfaceFormat made = context.format();
+    const int version = made.majorVersion() * 10 + made.minorVersion();
+    return version >= (context.isOpenGLES() ? 30 : 33);
   }();
   return available;
 }
 
 TPointCloudView::TPointCloudView(QWidget* parent) : TWidgetControl<QOpenGLWidget>(parent) {
-  QSurfaceFormat format;
-  format.setVersion(3, 3);
-  format.setProfile(QSurfaceFormat::CoreProfile);
-  format.setDepthBufferSize(24);
-  setFormat(format);
+  setFormat(viewFormat());
   setFocusPolicy(Qt::ClickFocus);
   setCursor(Qt::OpenHandCursor);
   FWheelRest.setSingleShot(true);
