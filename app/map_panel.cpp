@@ -337,7 +337,7 @@ void MapPanel::ShowMap() {
   const bool truthFits = m_map && truth && truth->width == m_map->width && truth->height == m_map->height;
   const int kind = MapKindBox->ItemIndex();
   QImage picture;
-  std::optional<DepthRange> depth;
+  std::optional<engine::DepthRange> depth;
   if (m_map && kind == kEstimate) {
     picture = m_picture;
   } else if (truthFits && kind == kTruth) {
@@ -348,7 +348,7 @@ void MapPanel::ShowMap() {
   } else if (m_map && kind == kDepth && m_study.calibration()) {
     const std::vector<float> depths = engine::depthMap(m_map->disparity, m_map->width, m_map->height,
                                                        m_study.calibration()->camera);
-    depth = DepthRangeOf(depths);
+    depth = engine::depthRangeOf(depths);
     if (depth) picture = io::disparityColourImage(depths, m_map->width, m_map->height, depth->nearest, depth->farthest);
   }
   MapImage->SetPicture(picture);
@@ -365,20 +365,6 @@ void MapPanel::ShowMap() {
                     m_mapParams.minDisparity, m_mapParams.maxDisparity);
     Legend->SetUnit(tr("d, пикс."));
   }
-}
-
-// The whole depths of the map, nearest and farthest, for the depth view's colours.
-std::optional<MapPanel::DepthRange> MapPanel::DepthRangeOf(const std::vector<float>& depths) {
-  float nearest = std::numeric_limits<float>::infinity();
-  float farthest = -std::numeric_limits<float>::infinity();
-  for (float z : depths) {
-    if (!std::isfinite(z)) continue;
-    nearest = std::min(nearest, z);
-    farthest = std::max(farthest, z);
-  }
-  if (!std::isfinite(nearest)) return std::nullopt;
-  const auto low = static_cast<int32_t>(std::floor(nearest));
-  return DepthRange{low, std::max(low + 1, static_cast<int32_t>(std::ceil(farthest)))};
 }
 
 // One point per pixel with a depth, coloured from the left frame the map was built from.

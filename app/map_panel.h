@@ -73,10 +73,6 @@ class MapPanel : public QObject {
   void TruthButtonClick(TObject* Sender);
   void SaveButtonClick(TObject* Sender);
   void SaveCloudButtonClick(TObject* Sender);
-  struct DepthRange {
-    int32_t nearest, farthest;  // whole units of the baseline
-  };
-  static std::optional<DepthRange> DepthRangeOf(const std::vector<float>& depths);
   void ZoomInButtonClick(TObject* Sender);
   void ZoomOutButtonClick(TObject* Sender);
   void FitButtonClick(TObject* Sender);

@@ -1,5 +1,6 @@
 #include "engine/depth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -52,6 +53,19 @@ std::vector<CloudPoint> pointCloud(std::span<const float> disparity, int32_t wid
     }
   }
   return points;
+}
+
+std::optional<DepthRange> depthRangeOf(std::span<const float> depths) {
+  float nearest = std::numeric_limits<float>::infinity();
+  float farthest = -std::numeric_limits<float>::infinity();
+  for (float z : depths) {
+    if (!std::isfinite(z)) continue;
+    nearest = std::min(nearest, z);
+    farthest = std::max(farthest, z);
+  }
+  if (!std::isfinite(nearest)) return std::nullopt;
+  const auto low = static_cast<int32_t>(std::floor(nearest));
+  return DepthRange{low, std::max(low + 1, static_cast<int32_t>(std::ceil(farthest)))};
 }
 
 }  // namespace stereoprobe::engine

@@ -29,6 +29,16 @@ std::optional<double> depthOf(double disparity, const Camera& camera);
 std::vector<float> depthMap(std::span<const float> disparity, int32_t width, int32_t height,
                             const Camera& camera);
 
+// The whole units that hold every finite depth of a depth map: the nearest rounded down, the
+// farthest rounded up, and at least one unit apart (the colours of a depth view span them).
+// None when no depth is finite.
+struct DepthRange {
+  int32_t nearest = 0;   // whole units of the baseline
+  int32_t farthest = 0;  // > nearest
+  friend bool operator==(const DepthRange&, const DepthRange&) = default;
+};
+std::optional<DepthRange> depthRangeOf(std::span<const float> depths);
+
 // A point of the left camera's frame: x right, y down, z forward, in the baseline's unit.
 struct CloudPoint {
   float x = 0;

@@ -53,6 +53,27 @@ TEST(Depth, MapKeepsTheLayoutWithInfinityWhereThereIsNone) {
   EXPECT_THROW(depthMap(disparity, 2, 2, kMiddlebury), std::invalid_argument);
 }
 
+TEST(Depth, RangeHoldsEveryFiniteDepthInWholeUnits) {
+  struct Case {
+    const char* name;
+    std::vector<float> depths;
+    std::optional<DepthRange> range;
+  } const kCases[] = {
+      {"none finite", {kNone, kNaN, -kNone}, std::nullopt},
+      {"empty", {}, std::nullopt},
+      {"rounded outward", {1234.5f, kNone, 2000.25f, 1500}, DepthRange{1234, 2001}},
+      {"one depth", {7.5f}, DepthRange{7, 8}},
+      {"a whole depth still spans a unit", {42, 42}, DepthRange{42, 43}},
+      {"below one", {0.25f, 0.75f}, DepthRange{0, 1}},
+  };
+
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+
+    EXPECT_EQ(c.range, depthRangeOf(c.depths));
+  }
+}
+
 // A 3 x 2 map, bottom row first as the engine stores it, and each pixel's colour.
 struct SmallMap {
   std::vector<float> disparity;
