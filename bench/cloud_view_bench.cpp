@@ -60,15 +60,22 @@ const Cloud& cloud() {
   return instance;
 }
 
-// A view of the cloud in a window of its own, shown and drawn once.
+// A view of the cloud in a window of its own, shown and drawn once; none (and the benchmark
+// skipped, saying why) where it cannot be drawn.
 std::unique_ptr<TPointCloudView> shownView(benchmark::State& state) {
+  if (!TPointCloudView::Available()) {
+    state.SkipWithError("no OpenGL on this platform: run under xvfb-run with QT_QPA_PLATFORM=xcb");
+    return nullptr;
+  }
   auto view = std::make_unique<TPointCloudView>(nullptr);
   view->resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   view->SetPoints(cloud().points, cloud().home);
   view->show();
   QSignalSpy drawn(view.get(), &QOpenGLWidget::frameSwapped);
-  if (!QTest::qWaitForWindowExposed(view.get())) return nullptr;
-  if (drawn.empty() && !drawn.wait(kFrameWaitMilliseconds)) return nullptr;
+  if (!QTest::qWaitForWindowExposed(view.get()) || (drawn.empty() && !drawn.wait(kFrameWaitMilliseconds))) {
+    state.SkipWithError("the view did not draw");
+    return nullptr;
+  }
   return view;
 }
 
@@ -80,15 +87,8 @@ void report(benchmark::State& state, const TPointCloudView& view, int64_t frames
 
 // A drag that orbits the view: one pointer move a frame, each frame waited for.
 void BM_CloudOrbitDrag(benchmark::State& state) {
-  if (!TPointCloudView::Available()) {
-    state.SkipWithError("no OpenGL on this platform: run under xvfb-run with QT_QPA_PLATFORM=xcb");
-    return;
-  }
   const std::unique_ptr<TPointCloudView> view = shownView(state);
-  if (!view) {
-    state.SkipWithError("the view did not draw");
-    return;
-  }
+  if (!view) return;
   QWindow* window = view->windowHandle();
   QPoint at = view->rect().center();
   QTest::mousePress(window, Qt::LeftButton, {}, at);
@@ -118,15 +118,8 @@ void BM_CloudOrbitDrag(benchmark::State& state) {
 
 // The view at rest: every point, one frame after another.
 void BM_CloudWholeFrame(benchmark::State& state) {
-  if (!TPointCloudView::Available()) {
-    state.SkipWithError("no OpenGL on this platform: run under xvfb-run with QT_QPA_PLATFORM=xcb");
-    return;
-  }
   const std::unique_ptr<TPointCloudView> view = shownView(state);
-  if (!view) {
-    state.SkipWithError("the view did not draw");
-    return;
-  }
+  if (!view) return;
   QSignalSpy drawn(view.get(), &QOpenGLWidget::frameSwapped);
   int64_t frames = 0, points = 0;
   for (auto _ : state) {
