@@ -136,7 +136,9 @@ class Pass {
                    false, run.census}) {
     const Geometry& g = run.g;
     const T sentinel = sizeof(T) == 2 ? T(kSentinel16) : T(kSentinel32);
-    m_cost.assign(size_t(g.rowElements()), 0);
+    if (!(run.census != nullptr && run.params.radius == 0 && sizeof(T) == 2)) {
+      m_cost.assign(size_t(g.rowElements()), 0);
+    }
     m_sum.assign(size_t(g.rowElements()), 0);
     for (int32_t k = 0; k < g.verticals; ++k) {
       for (int which = 0; which < 2; ++which) {
@@ -156,10 +158,15 @@ class Pass {
     const int32_t last = m_upward ? run.lastWanted : run.firstWanted;
     const int32_t step = m_upward ? 1 : -1;
     const bool direct = run.census != nullptr && run.params.radius == 0;
+    const bool fused = direct && sizeof(T) == 2;  // the kernel computes C itself
     for (int32_t y = first; y != last + step; y += step) {
       if (run.stopRequested()) return false;
       if (direct) {
-        m_sweeper.censusCostsAt(y, m_cost.data());
+        if (fused) {
+          m_census = &m_sweeper.censusRow(y);
+        } else {
+          m_sweeper.censusCostsAt(y, m_cost.data());
+        }
       } else if (y == first) {
         if (!m_sweeper.startAt(y, [&run] { return run.stopRequested(); })) return false;
       } else if (m_upward) {
@@ -186,7 +193,10 @@ class Pass {
     row.guard = run.g.guard;
     row.p1 = static_cast<T>(run.penalties.p1);
     row.p2 = static_cast<T>(run.penalties.p2);
-    row.cost = m_cost.data();
+    row.cost = m_census != nullptr ? nullptr : m_cost.data();
+    row.census = m_census;
+    row.minDisparity = run.params.minDisparity;
+    row.outsideCost = static_cast<T>(m_sweeper.outsidePixel());
     row.step = m_upward ? 1 : -1;
     row.verticals = run.g.verticals;
     for (int32_t k = 0; k < run.g.verticals; ++k) {
@@ -201,6 +211,7 @@ class Pass {
     if (wanted) {
       if (!run.claimed[size_t(y)].exchange(1)) {
         row.sumOut = run.storedRow(y);
+        row.streamSum = true;
       } else {
         // The other pass claimed the row first: it is storing its sum there now, or did.
         while (run.ready[size_t(y)].load(std::memory_order_acquire) == 0) {
@@ -222,7 +233,8 @@ class Pass {
   Run<T>& m_run;
   bool m_upward;
   RowSweeper m_sweeper;
-  std::vector<T> m_cost;             // C of the current row
+  std::vector<T> m_cost;             // C of the current row, unless the kernel computes it
+  const RowPair* m_census = nullptr; // ... from these codes
   std::vector<T> m_sum;              // S of a row this pass decides
   std::vector<T> m_rows[3][2];       // each vertical path's L: the previous row and this one
   std::vector<T> m_mins[3][2];       // ... and their m per pixel

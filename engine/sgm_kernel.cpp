@@ -1,5 +1,6 @@
 #include "engine/sgm_kernel.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/decision.h"
@@ -8,6 +9,7 @@
 #define HWY_TARGET_INCLUDE "engine/sgm_kernel.cpp"
 #include <hwy/foreach_target.h>  // re-includes this file once per target
 
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 HWY_BEFORE_NAMESPACE();
@@ -25,8 +27,68 @@ constexpr T sentinelOf() {
   }
 }
 
+constexpr int32_t kPrefetchPixels = 6;
+
+// C(X, d) of one pixel's lanes: from the cost row (kPlanes 0) or from the census codes.
+template <typename T, int kPlanes>
+class PixelCost {
+ public:
+  using D = hn::ScalableTag<T>;
+  using V = hn::Vec<D>;
+
+  explicit PixelCost(const PathRow<T>& row) : m_row(row) {}
+
+  void moveTo(int32_t x) {  // X - 1
+    if constexpr (kPlanes == 0) {
+      m_cost = m_row.cost + int64_t{x} * m_row.lanes;
+    } else {
+      const int32_t width = m_row.width;
+      const int32_t dmin = m_row.minDisparity;
+      // Lanes whose right pixel X - d lies in 1..width: d in X - width .. X - 1.
+      m_firstLane = std::max(0, x + 1 - width - dmin);
+      m_lastLane = std::min(m_row.count - 1, x - dmin);
+      m_rightBase = width - (x + 1) + dmin;  // right pixel X - dmin - i at this + i
+      for (int k = 0; k < kPlanes; ++k) {
+        m_left[k] = hn::Set(D(), static_cast<T>(static_cast<uint16_t>(m_row.census->left[k][x])));
+      }
+    }
+  }
+
+  V at(int32_t lane) const {
+    const D d;
+    if constexpr (kPlanes == 0) {
+      return hn::LoadU(d, m_cost + lane);
+    } else {
+      static_assert(sizeof(T) == 2, "the census cost is fused in 16 bits only");
+      const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+      const V outside = hn::Set(d, m_row.outsideCost);
+      if (lane + n - 1 < m_firstLane || lane > m_lastLane) return outside;
+      auto bits = hn::Zero(d);
+      for (int k = 0; k < kPlanes; ++k) {
+        const auto right = hn::LoadU(
+            d, reinterpret_cast<const T*>(m_row.census->rightReversed[k]) + m_rightBase + lane);
+        bits = hn::Add(bits, hn::PopulationCount(hn::Xor(m_left[k], right)));
+      }
+      if (lane >= m_firstLane && lane + n - 1 <= m_lastLane) return bits;
+      const hn::RebindToSigned<D> di;  // lane indices, -1 and count fit int16
+      const auto index = hn::Add(hn::Iota(di, 0), hn::Set(di, static_cast<int16_t>(lane)));
+      const auto inside = hn::And(hn::Gt(index, hn::Set(di, static_cast<int16_t>(m_firstLane - 1))),
+                                  hn::Lt(index, hn::Set(di, static_cast<int16_t>(m_lastLane + 1))));
+      return hn::IfThenElse(hn::RebindMask(d, inside), bits, outside);
+    }
+  }
+
+ private:
+  const PathRow<T>& m_row;
+  const T* m_cost = nullptr;
+  int32_t m_firstLane = 0;
+  int32_t m_lastLane = -1;
+  int32_t m_rightBase = 0;
+  V m_left[kPlanes > 0 ? kPlanes : 1];
+};
+
 // One pixel, every path of the pass: kPaths = 1 + verticals.
-template <typename T, int kPaths>
+template <typename T, int kPaths, int kPlanes>
 void AggregateRowFor(const PathRow<T>& row) {
   const hn::ScalableTag<T> d;
   using V = hn::Vec<decltype(d)>;
@@ -65,11 +127,23 @@ void AggregateRowFor(const PathRow<T>& row) {
       mP2[p] = hn::Set(d, static_cast<T>(mins[p] + row.p2));
       least[p] = hn::Set(d, sentinel);
     }
-    const T* cost = row.cost + int64_t{x} * lanes;
+    PixelCost<T, kPlanes> cost(row);
+    cost.moveTo(x);
     const T* sumIn = row.sumIn != nullptr ? row.sumIn + int64_t{x} * lanes : nullptr;
     T* sumOut = row.sumOut != nullptr ? row.sumOut + int64_t{x} * lanes : nullptr;
+    if (sumIn != nullptr) {
+      // The stored sums come from memory, a pixel's block after another: ask for them a few
+      // pixels ahead.
+      const int32_t ahead = x + kPrefetchPixels * row.step;
+      if (ahead >= 0 && ahead < width) {
+        const T* at = row.sumIn + int64_t{ahead} * lanes;
+        for (int32_t b = 0; b < lanes * int32_t(sizeof(T)); b += 64) {
+          hwy::Prefetch(reinterpret_cast<const uint8_t*>(at) + b);
+        }
+      }
+    }
     for (int32_t lane = 0; lane < lanes; lane += n) {
-      const auto c = hn::LoadU(d, cost + lane);
+      const auto c = cost.at(lane);
       const bool padded = lane + n > row.count;
       const auto real = hn::Lt(hn::Add(laneOffsets, hn::Set(d, static_cast<T>(lane))), countVec);
       auto sum = hn::Zero(d);
@@ -84,7 +158,13 @@ void AggregateRowFor(const PathRow<T>& row) {
         sum = hn::Add(sum, l);
       }
       if (sumIn != nullptr) sum = hn::Add(sum, hn::LoadU(d, sumIn + lane));
-      if (sumOut != nullptr) hn::StoreU(sum, d, sumOut + lane);
+      if (sumOut != nullptr) {
+        if (row.streamSum) {
+          hn::Stream(sum, d, sumOut + lane);
+        } else {
+          hn::StoreU(sum, d, sumOut + lane);
+        }
+      }
     }
     horizontalMin = hn::GetLane(hn::MinOfLanes(d, least[0]));
     horizontalPrev = next[0];
@@ -93,15 +173,30 @@ void AggregateRowFor(const PathRow<T>& row) {
       row.nextMin[k][x] = hn::GetLane(hn::MinOfLanes(d, least[k + 1]));
     }
   }
+  if (row.streamSum) hwy::FlushStream();  // before the row is marked ready for the other pass
+}
+
+template <typename T, int kPlanes>
+void AggregateRowWith(const PathRow<T>& row) {
+  if (row.verticals == 1) {
+    AggregateRowFor<T, 2, kPlanes>(row);
+  } else {
+    AggregateRowFor<T, 4, kPlanes>(row);
+  }
 }
 
 template <typename T>
 void AggregateRowOf(const PathRow<T>& row) {
-  if (row.verticals == 1) {
-    AggregateRowFor<T, 2>(row);
-  } else {
-    AggregateRowFor<T, 4>(row);
+  if constexpr (sizeof(T) == 2) {
+    if (row.cost == nullptr) {
+      switch (row.census->censusPlanes) {
+        case 1: return AggregateRowWith<T, 1>(row);
+        case 2: return AggregateRowWith<T, 2>(row);
+        default: return AggregateRowWith<T, 3>(row);
+      }
+    }
   }
+  AggregateRowWith<T, 0>(row);
 }
 
 void AggregateRow16(const PathRow<uint16_t>& row) { AggregateRowOf(row); }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/kernel.h"
+
 // The semi-global aggregation's inner loops, compiled once per SIMD target by Highway and
 // chosen at run time, like the box-sum kernels (engine/kernel.h). Plain arguments only.
 //
@@ -38,7 +40,14 @@ struct PathRow {
   int32_t guard;           // a multiple of the vector length, >= 1
   T p1;
   T p2;
-  const T* cost;           // C of this row
+  const T* cost;           // C of this row, or null: the census cost below
+  // With a null cost (16 bits only): C(X, d) of the census cost at radius 0 straight from this
+  // row's codes, computed pixel by pixel as the paths need it (a cost row of 1282 x 160 lanes
+  // would leave the L1 and L2 caches between its writing and its reading): the differing bits
+  // of the left code at X and the right code at X - d, or outsideCost where X - d lies outside.
+  const RowPair* census;
+  int32_t minDisparity;
+  T outsideCost;
   int32_t step;            // +1 or -1
   int32_t verticals;       // 1 or 3
   const T* prevRow[3];     // the previous row's L along each vertical path; null: first row
@@ -49,6 +58,8 @@ struct PathRow {
   const T* zero;           // a block of zeros, guard and lanes: the predecessor outside the frame
   const T* sumIn;          // null, or the other pass's sum of its paths for this row
   T* sumOut;               // null, or where this row's sum (plus sumIn) goes
+  bool streamSum;          // sumOut is a row of the stored volume, vector-aligned: written
+                           // past the caches (read again only when the other pass arrives)
 };
 
 void aggregateRow(const PathRow<uint16_t>& row);
