@@ -83,8 +83,11 @@ struct Run {
   std::unique_ptr<std::atomic<uint8_t>[]> claimed;
   std::unique_ptr<std::atomic<uint8_t>[]> ready;
   // Row y's S, from the pass that completed it (0 upward, 1 downward): each pass may keep its
-  // own readout arrays.
+  // own readout arrays. Either the whole row of S (sink), or its readout made by the kernel
+  // pixel by pixel: `readout` gives the arrays to fill, `decided` is called once they are.
   std::function<void(int32_t pass, int32_t y, const T* sum)> sink;
+  std::function<const RowReadout<T>*(int32_t pass, int32_t y)> readout;
+  std::function<void(int32_t pass, int32_t y)> decided;
   const ProgressCallback& progress;
   const std::atomic<bool>* stop;
   std::atomic<bool> cancelled{false};
@@ -139,7 +142,11 @@ class Pass {
     if (!(run.census != nullptr && run.params.radius == 0 && sizeof(T) == 2)) {
       m_cost.assign(size_t(g.rowElements()), 0);
     }
-    m_sum.assign(size_t(g.rowElements()), 0);
+    if (run.readout) {
+      m_pixelSum.assign(size_t(g.lanes), 0);
+    } else {
+      m_sum.assign(size_t(g.rowElements()), 0);
+    }
     for (int32_t k = 0; k < g.verticals; ++k) {
       for (int which = 0; which < 2; ++which) {
         m_rows[k][which].assign(size_t(g.pathRowElements()), sentinel);
@@ -219,14 +226,20 @@ class Pass {
           std::this_thread::yield();
         }
         row.sumIn = run.storedRow(y);
-        row.sumOut = m_sum.data();
+        if (run.readout) {
+          row.readout = run.readout(m_upward ? 0 : 1, y);
+          row.pixelSum = m_pixelSum.data();
+        } else {
+          row.sumOut = m_sum.data();
+        }
         second = true;
       }
     }
     aggregateRow(row);
     m_turn ^= 1;
     if (wanted && !second) run.ready[size_t(y)].store(1, std::memory_order_release);
-    if (second) run.sink(m_upward ? 0 : 1, y, m_sum.data());
+    if (second && run.readout) run.decided(m_upward ? 0 : 1, y);
+    if (second && !run.readout) run.sink(m_upward ? 0 : 1, y, m_sum.data());
     return true;
   }
 
@@ -235,7 +248,8 @@ class Pass {
   RowSweeper m_sweeper;
   std::vector<T> m_cost;             // C of the current row, unless the kernel computes it
   const RowPair* m_census = nullptr; // ... from these codes
-  std::vector<T> m_sum;              // S of a row this pass decides
+  std::vector<T> m_sum;              // S of a row this pass decides, for the sink
+  std::vector<T> m_pixelSum;         // S of one pixel, for the kernel's readout
   std::vector<T> m_rows[3][2];       // each vertical path's L: the previous row and this one
   std::vector<T> m_mins[3][2];       // ... and their m per pixel
   std::vector<T> m_horizontal[2];
@@ -291,19 +305,37 @@ class RowDecider {
         m_rivals(params.uniquenessPercent.has_value() || extras.peakRatios),
         m_right(params.leftRightTolerance.has_value() || extras.rightWinners) {}
 
-  void decide(int32_t y, const T* sum) {
+  // The arrays the readout of row y fills.
+  const RowReadout<T>* prepare() {
     const int32_t width = m_g.width;
     m_winnerLane.resize(size_t(width));
     m_winnerCost.resize(size_t(width));
     if (m_rivals) m_rivalCost.resize(size_t(width));
+    if (m_params.subpixel) {
+      m_minusCost.resize(size_t(width));
+      m_plusCost.resize(size_t(width));
+    }
     if (m_right) {
       m_rightBest.assign(size_t(width + m_g.lanes - 1), std::numeric_limits<int32_t>::max());
       m_rightLane.assign(size_t(width + m_g.lanes - 1), 0);
     }
-    readRow(RowReadout<T>{width, m_g.lanes, m_g.count, sum, m_winnerLane.data(),
-                          m_winnerCost.data(), m_rivals ? m_rivalCost.data() : nullptr,
-                          m_right ? m_rightBest.data() : nullptr,
-                          m_right ? m_rightLane.data() : nullptr});
+    m_readout = RowReadout<T>{width,
+                              m_g.lanes,
+                              m_g.count,
+                              nullptr,
+                              m_winnerLane.data(),
+                              m_winnerCost.data(),
+                              m_rivals ? m_rivalCost.data() : nullptr,
+                              m_right ? m_rightBest.data() : nullptr,
+                              m_right ? m_rightLane.data() : nullptr,
+                              m_params.subpixel ? m_minusCost.data() : nullptr,
+                              m_params.subpixel ? m_plusCost.data() : nullptr};
+    return &m_readout;
+  }
+
+  // Row y from the arrays that prepare() gave and the readout filled.
+  void decide(int32_t y) {
+    const int32_t width = m_g.width;
     const size_t rowStart = size_t(y - 1) * width;
     const int32_t dmin = m_params.minDisparity;
     for (int32_t x = 1; x <= width; ++x) {
@@ -325,10 +357,8 @@ class RowDecider {
       }
       double value = winner;
       if (m_params.subpixel) {
-        const T* s = sum + size_t(x - 1) * m_g.lanes;
-        const int32_t minus = lane > 0 ? int32_t(s[lane - 1]) : 0;
-        const int32_t plus = lane + 1 < m_g.count ? int32_t(s[lane + 1]) : 0;
-        value = subpixelOf(winner, dmin, m_params.maxDisparity, minus, best, plus);
+        value = subpixelOf(winner, dmin, m_params.maxDisparity, m_minusCost[size_t(x - 1)], best,
+                           m_plusCost[size_t(x - 1)]);
       }
       m_result.disparity[at] = static_cast<float>(value);
     }
@@ -351,6 +381,8 @@ class RowDecider {
   bool m_rivals;
   bool m_right;
   std::vector<int32_t> m_winnerLane, m_winnerCost, m_rivalCost, m_rightBest, m_rightLane;
+  std::vector<int32_t> m_minusCost, m_plusCost;
+  RowReadout<T> m_readout{};
 };
 
 std::optional<std::string> memoryProblem(const MatchParams& params, int32_t width, int32_t height) {
@@ -384,7 +416,8 @@ Outcome computeWith(const StereoSnapshot& frames, const MatchParams& params, con
   const Geometry g = geometryOf(params, frames.width(), frames.height(), sizeof(T));
   Run<T> run(frames, params, census ? &*census : nullptr, g, 1, frames.height(), progress, stop);
   RowDecider<T> deciders[2] = {{params, extras, run.g, result}, {params, extras, run.g, result}};
-  run.sink = [&](int32_t pass, int32_t y, const T* sum) { deciders[pass].decide(y, sum); };
+  run.readout = [&](int32_t pass, int32_t) { return deciders[pass].prepare(); };
+  run.decided = [&](int32_t pass, int32_t y) { deciders[pass].decide(y); };
   if (!runPasses(run, passThreads(threads))) {
     return EngineError{EngineStatus::Cancelled, "the computation was cancelled"};
   }
@@ -414,7 +447,7 @@ std::variant<CostSlice, EngineError> sliceWith(const StereoSnapshot& frames, int
     }
     std::vector<int32_t> lane(size_t(g.width)), cost(size_t(g.width));
     readRow(RowReadout<T>{g.width, g.lanes, g.count, sum, lane.data(), cost.data(), nullptr,
-                          nullptr, nullptr});
+                          nullptr, nullptr, nullptr, nullptr});
     slice.winner.resize(size_t(g.width));
     for (int32_t x = 0; x < g.width; ++x) slice.winner[size_t(x)] = params.minDisparity + lane[size_t(x)];
   };

@@ -27,6 +27,68 @@ constexpr T sentinelOf() {
   }
 }
 
+// The readout of pixel x (X - 1) from its S (see RowReadout). kDescending: X falls call by
+// call, so for each right pixel d falls too and an equal S replaces the one kept.
+template <typename T, bool kDescending>
+HWY_INLINE void ReadPixel(const RowReadout<T>& row, int32_t x, const T* sum) {
+  const hn::ScalableTag<int32_t> d32;
+  const hn::Rebind<T, decltype(d32)> dT;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
+  const auto laneOffsets = hn::Iota(d32, 0);
+  const auto never = hn::Set(d32, std::numeric_limits<int32_t>::max());
+  const auto countVec = hn::Set(d32, row.count);
+  // S < 2^27 (see the header): as int32 it keeps its order.
+  const auto load = [&](const T* at) {
+    if constexpr (sizeof(T) == 2) {
+      return hn::PromoteTo(d32, hn::LoadU(dT, at));
+    } else {
+      return hn::BitCast(d32, hn::LoadU(dT, at));
+    }
+  };
+  int32_t* rightBest = row.rightBest != nullptr ? row.rightBest + (row.width - 1 - x) : nullptr;
+  int32_t* rightLane = row.rightLane != nullptr ? row.rightLane + (row.width - 1 - x) : nullptr;
+  auto best = never;
+  auto bestLane = hn::Zero(d32);
+  for (int32_t lane = 0; lane < row.lanes; lane += n) {
+    const auto index = hn::Add(laneOffsets, hn::Set(d32, lane));
+    const auto s = hn::IfThenElse(hn::Lt(index, countVec), load(sum + lane), never);
+    // Strictly below: each vector lane keeps its first (smallest) lane among equal sums.
+    const auto below = hn::Lt(s, best);
+    best = hn::IfThenElse(below, s, best);
+    bestLane = hn::IfThenElse(below, index, bestLane);
+    if (rightBest != nullptr) {
+      // Lane i is the right pixel X - dmin - i. With X rising, d rises for each right pixel
+      // and "strictly below" keeps its smallest d; with X falling, "not above" does.
+      const auto known = hn::LoadU(d32, rightBest + lane);
+      const auto better = kDescending ? hn::And(hn::Not(hn::Gt(s, known)), hn::Lt(s, never))
+                                      : hn::Lt(s, known);
+      hn::StoreU(hn::IfThenElse(better, s, known), d32, rightBest + lane);
+      hn::StoreU(hn::IfThenElse(better, index, hn::LoadU(d32, rightLane + lane)), d32,
+                 rightLane + lane);
+    }
+  }
+  const int32_t least = hn::GetLane(hn::MinOfLanes(d32, best));
+  const int32_t winner = hn::GetLane(
+      hn::MinOfLanes(d32, hn::IfThenElse(hn::Eq(best, hn::Set(d32, least)), bestLane, never)));
+  row.winnerLane[x] = winner;
+  row.winnerCost[x] = least;
+  if (row.minusCost != nullptr) {
+    row.minusCost[x] = winner > 0 ? int32_t(sum[winner - 1]) : 0;
+    row.plusCost[x] = winner + 1 < row.count ? int32_t(sum[winner + 1]) : 0;
+  }
+  if (row.rivalCost == nullptr) return;
+  auto rival = never;
+  const auto belowNear = hn::Set(d32, winner - 2);
+  const auto aboveNear = hn::Set(d32, winner + 2);
+  for (int32_t lane = 0; lane < row.lanes; lane += n) {
+    const auto index = hn::Add(laneOffsets, hn::Set(d32, lane));
+    const auto excluded = hn::Or(hn::And(hn::Gt(index, belowNear), hn::Lt(index, aboveNear)),
+                                 hn::Not(hn::Lt(index, countVec)));
+    rival = hn::Min(rival, hn::IfThenElse(excluded, never, load(sum + lane)));
+  }
+  row.rivalCost[x] = hn::GetLane(hn::MinOfLanes(d32, rival));  // INT32_MAX = kNoRival
+}
+
 constexpr int32_t kPrefetchPixels = 6;
 
 // C(X, d) of one pixel's lanes: from the cost row (kPlanes 0) or from the census codes.
@@ -158,12 +220,21 @@ void AggregateRowFor(const PathRow<T>& row) {
         sum = hn::Add(sum, l);
       }
       if (sumIn != nullptr) sum = hn::Add(sum, hn::LoadU(d, sumIn + lane));
-      if (sumOut != nullptr) {
+      if (row.readout != nullptr) {
+        hn::StoreU(sum, d, row.pixelSum + lane);
+      } else if (sumOut != nullptr) {
         if (row.streamSum) {
           hn::Stream(sum, d, sumOut + lane);
         } else {
           hn::StoreU(sum, d, sumOut + lane);
         }
+      }
+    }
+    if (row.readout != nullptr) {
+      if (row.step > 0) {
+        ReadPixel<T, false>(*row.readout, x, row.pixelSum);
+      } else {
+        ReadPixel<T, true>(*row.readout, x, row.pixelSum);
       }
     }
     horizontalMin = hn::GetLane(hn::MinOfLanes(d, least[0]));
@@ -204,60 +275,7 @@ void AggregateRow32(const PathRow<uint32_t>& row) { AggregateRowOf(row); }
 
 template <typename T>
 void ReadRowFor(const RowReadout<T>& row) {
-  const hn::ScalableTag<int32_t> d32;
-  const hn::Rebind<T, decltype(d32)> dT;
-  const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
-  const auto laneOffsets = hn::Iota(d32, 0);
-  const auto never = hn::Set(d32, std::numeric_limits<int32_t>::max());
-  const auto countVec = hn::Set(d32, row.count);
-  // S < 2^27 (see the header): as int32 it keeps its order.
-  const auto load = [&](const T* at) {
-    if constexpr (sizeof(T) == 2) {
-      return hn::PromoteTo(d32, hn::LoadU(dT, at));
-    } else {
-      return hn::BitCast(d32, hn::LoadU(dT, at));
-    }
-  };
-  for (int32_t x = 0; x < row.width; ++x) {
-    const T* sum = row.sum + int64_t{x} * row.lanes;
-    int32_t* rightBest = row.rightBest != nullptr ? row.rightBest + (row.width - 1 - x) : nullptr;
-    int32_t* rightLane = row.rightLane != nullptr ? row.rightLane + (row.width - 1 - x) : nullptr;
-    auto best = never;
-    auto bestLane = hn::Zero(d32);
-    for (int32_t lane = 0; lane < row.lanes; lane += n) {
-      const auto index = hn::Add(laneOffsets, hn::Set(d32, lane));
-      const auto s = hn::IfThenElse(hn::Lt(index, countVec), load(sum + lane), never);
-      // Strictly below: each vector lane keeps its first (smallest) lane among equal sums.
-      const auto below = hn::Lt(s, best);
-      best = hn::IfThenElse(below, s, best);
-      bestLane = hn::IfThenElse(below, index, bestLane);
-      if (rightBest != nullptr) {
-        // Lane i is the right pixel X - dmin - i; X rises call by call, so d rises for each
-        // right pixel and "strictly below" keeps its smallest d.
-        const auto known = hn::LoadU(d32, rightBest + lane);
-        const auto better = hn::Lt(s, known);
-        hn::StoreU(hn::IfThenElse(better, s, known), d32, rightBest + lane);
-        hn::StoreU(hn::IfThenElse(better, index, hn::LoadU(d32, rightLane + lane)), d32,
-                   rightLane + lane);
-      }
-    }
-    const int32_t least = hn::GetLane(hn::MinOfLanes(d32, best));
-    const int32_t winner = hn::GetLane(
-        hn::MinOfLanes(d32, hn::IfThenElse(hn::Eq(best, hn::Set(d32, least)), bestLane, never)));
-    row.winnerLane[x] = winner;
-    row.winnerCost[x] = least;
-    if (row.rivalCost == nullptr) continue;
-    auto rival = never;
-    const auto belowNear = hn::Set(d32, winner - 2);
-    const auto aboveNear = hn::Set(d32, winner + 2);
-    for (int32_t lane = 0; lane < row.lanes; lane += n) {
-      const auto index = hn::Add(laneOffsets, hn::Set(d32, lane));
-      const auto excluded = hn::Or(hn::And(hn::Gt(index, belowNear), hn::Lt(index, aboveNear)),
-                                   hn::Not(hn::Lt(index, countVec)));
-      rival = hn::Min(rival, hn::IfThenElse(excluded, never, load(sum + lane)));
-    }
-    row.rivalCost[x] = hn::GetLane(hn::MinOfLanes(d32, rival));  // INT32_MAX = kNoRival
-  }
+  for (int32_t x = 0; x < row.width; ++x) ReadPixel<T, false>(row, x, row.sum + int64_t{x} * row.lanes);
 }
 
 void ReadRow16(const RowReadout<uint16_t>& row) { ReadRowFor(row); }

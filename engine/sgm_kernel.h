@@ -28,6 +28,9 @@ namespace stereoprobe::engine::detail {
 inline constexpr uint16_t kSentinel16 = 1u << 15;
 inline constexpr uint32_t kSentinel32 = 1u << 30;
 
+template <typename T>
+struct RowReadout;
+
 // One row of the paths that one pass carries: the horizontal path (from the left when step is
 // +1, visiting X = 1..width; from the right when -1) and `verticals` paths from the previous
 // row: 1 (the vertical, 4-path aggregation) or 3 (the vertical and both diagonals, 8 paths),
@@ -60,14 +63,22 @@ struct PathRow {
   T* sumOut;               // null, or where this row's sum (plus sumIn) goes
   bool streamSum;          // sumOut is a row of the stored volume, vector-aligned: written
                            // past the caches (read again only when the other pass arrives)
+  // Null, or the readout of this row's S (with sumIn), made pixel by pixel while the pixel's
+  // S is still in the L1 cache, instead of writing it to sumOut (which is then null). X falls
+  // pixel by pixel when step is -1; the right winners keep their smallest d either way.
+  const RowReadout<T>* readout;
+  T* pixelSum;             // with readout: `lanes` elements of scratch
 };
+
+
 
 void aggregateRow(const PathRow<uint16_t>& row);
 void aggregateRow(const PathRow<uint32_t>& row);
 
 // The winner readout of an aggregated row, for every pixel X in 1..width at X - 1: the first
 // lane of the smallest S, S there, the best S outside winner -+ 1 (kNoRival when none; not
-// written when rivalCost is null). With rightBest/rightLane, for every X and lane i, the right
+// written when rivalCost is null), S at winner -+ 1 (0 where that lane does not exist; not
+// written when minusCost is null). With rightBest/rightLane, for every X and lane i, the right
 // pixel X' = X - dmin - i at index (width - X) + i takes the smallest S and its first lane
 // (arrays of width + lanes - 1, rightBest starting above every S, INT32_MAX).
 template <typename T>
@@ -75,12 +86,14 @@ struct RowReadout {
   int32_t width;
   int32_t lanes;
   int32_t count;
-  const T* sum;
+  const T* sum;            // readRow: the row's S; the kernel's fused readout: unused
   int32_t* winnerLane;
   int32_t* winnerCost;
   int32_t* rivalCost;
   int32_t* rightBest;
   int32_t* rightLane;
+  int32_t* minusCost;
+  int32_t* plusCost;
 };
 
 void readRow(const RowReadout<uint16_t>& row);
