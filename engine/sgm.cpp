@@ -33,6 +33,10 @@ bool sgmFitsIn16Bits(const MatchParams& params) {
          65535;
 }
 
+bool sgmRowsFitIn8Bits(const MatchParams& params) {
+  return sgmFitsIn16Bits(params) && largestCost(params) + 2 * int64_t{penaltiesOf(params).p2} <= 255;
+}
+
 namespace {
 
 // The lanes the cost rows come in: the box-sum machinery's padding (a multiple of the int16
@@ -51,7 +55,7 @@ struct Geometry {
   int32_t verticals;  // vertical paths per pass: 1 or 3
   int64_t stride() const { return guard + lanes; }
   int64_t rowElements() const { return int64_t{width} * lanes; }
-  int64_t pathRowElements() const { return int64_t{width} * stride() + guard; }
+  int64_t pathRowElements() const { return (int64_t{width} + 1) * stride() + guard; }
 };
 
 Geometry geometryOf(const MatchParams& params, int32_t width, int32_t height, size_t bytes) {
@@ -61,8 +65,9 @@ Geometry geometryOf(const MatchParams& params, int32_t width, int32_t height, si
 }
 
 int64_t passBytes(const Geometry& g, const MatchParams& params, size_t bytes) {
+  // The path rows may be 8-bit (sgmRowsFitIn8Bits); counted at full width, an upper bound.
   const int64_t rows = 2 /* cost, own sum */ * g.rowElements() +
-                       2 * g.verticals * g.pathRowElements() + 4 * (g.stride() + g.guard);
+                       g.verticals * g.pathRowElements() + 4 * (g.stride() + g.guard);
   const int64_t columns = (int64_t{g.width} + 2 * params.radius + 2) * g.lanes * 2;
   return rows * int64_t(bytes) + columns + 16 * int64_t{g.width} * 4;
 }
@@ -142,19 +147,23 @@ class Pass {
     if (!(run.census != nullptr && run.params.radius == 0 && sizeof(T) == 2)) {
       m_cost.assign(size_t(g.rowElements()), 0);
     }
-    if (run.readout) {
-      m_pixelSum.assign(size_t(g.lanes), 0);
-    } else {
-      m_sum.assign(size_t(g.rowElements()), 0);
-    }
-    for (int32_t k = 0; k < g.verticals; ++k) {
-      for (int which = 0; which < 2; ++which) {
-        m_rows[k][which].assign(size_t(g.pathRowElements()), sentinel);
-        m_mins[k][which].assign(size_t(g.width), 0);
+    m_pixelSum.assign(size_t(g.lanes), 0);
+    if (!run.readout) m_sum.assign(size_t(g.rowElements()), 0);
+    m_narrow = sizeof(T) == 2 && sgmRowsFitIn8Bits(run.params);
+    const auto blocks = [&](std::vector<uint8_t>& bytes, int64_t elements, bool guards) {
+      if (m_narrow) {
+        bytes.assign(size_t(elements), guards ? kSentinel8 : 0);
+      } else {
+        bytes.resize(size_t(elements) * sizeof(T));
+        std::fill_n(reinterpret_cast<T*>(bytes.data()), elements, guards ? sentinel : T{0});
       }
+    };
+    for (int32_t k = 0; k < g.verticals; ++k) {
+      blocks(m_rows[k], g.pathRowElements(), true);
+      m_mins[k].assign(size_t(g.width) + 1, 0);
     }
-    for (auto& block : m_horizontal) block.assign(size_t(g.stride() + g.guard), sentinel);
-    m_zero.assign(size_t(g.stride() + g.guard), 0);
+    for (auto& block : m_horizontal) blocks(block, g.stride() + g.guard, true);
+    blocks(m_zero, g.stride() + g.guard, false);
   }
 
   // False when stopped.
@@ -207,11 +216,13 @@ class Pass {
     row.step = m_upward ? 1 : -1;
     row.verticals = run.g.verticals;
     for (int32_t k = 0; k < run.g.verticals; ++k) {
-      row.prevRow[k] = firstRow ? nullptr : m_rows[k][m_turn].data();
-      row.prevMin[k] = m_mins[k][m_turn].data();
-      row.nextRow[k] = m_rows[k][m_turn ^ 1].data();
-      row.nextMin[k] = m_mins[k][m_turn ^ 1].data();
+      row.rows[k] = m_rows[k].data();
+      row.mins[k] = m_mins[k].data();
     }
+    row.rowIndex = m_rowIndex;
+    row.narrowRows = m_narrow;
+    row.firstRow = firstRow;
+    row.pixelSum = m_pixelSum.data();
     row.horizontal[0] = m_horizontal[0].data();
     row.horizontal[1] = m_horizontal[1].data();
     row.zero = m_zero.data();
@@ -228,7 +239,6 @@ class Pass {
         row.sumIn = run.storedRow(y);
         if (run.readout) {
           row.readout = run.readout(m_upward ? 0 : 1, y);
-          row.pixelSum = m_pixelSum.data();
         } else {
           row.sumOut = m_sum.data();
         }
@@ -236,7 +246,7 @@ class Pass {
       }
     }
     aggregateRow(row);
-    m_turn ^= 1;
+    ++m_rowIndex;
     if (wanted && !second) run.ready[size_t(y)].store(1, std::memory_order_release);
     if (second && run.readout) run.decided(m_upward ? 0 : 1, y);
     if (second && !run.readout) run.sink(m_upward ? 0 : 1, y, m_sum.data());
@@ -250,11 +260,13 @@ class Pass {
   const RowPair* m_census = nullptr; // ... from these codes
   std::vector<T> m_sum;              // S of a row this pass decides, for the sink
   std::vector<T> m_pixelSum;         // S of one pixel, for the kernel's readout
-  std::vector<T> m_rows[3][2];       // each vertical path's L: the previous row and this one
-  std::vector<T> m_mins[3][2];       // ... and their m per pixel
-  std::vector<T> m_horizontal[2];
-  std::vector<T> m_zero;
-  int32_t m_turn = 0;                // which of each pair is the previous row
+  bool m_narrow = false;             // L in 8 bits (see PathRow::narrowRows)
+  // Blocks of L as bytes: T or uint8_t elements.
+  std::vector<uint8_t> m_rows[3];    // each vertical path's L, updated in place
+  std::vector<T> m_mins[3];          // ... and their m per block
+  std::vector<uint8_t> m_horizontal[2];
+  std::vector<uint8_t> m_zero;
+  int32_t m_rowIndex = 0;            // rows aggregated so far
 };
 
 // Both passes, on two threads or one after the other. False when stopped; exceptions pass on.

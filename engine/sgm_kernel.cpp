@@ -149,50 +149,98 @@ class PixelCost {
   V m_left[kPlanes > 0 ? kPlanes : 1];
 };
 
-// One pixel, every path of the pass: kPaths = 1 + verticals.
-template <typename T, int kPaths, int kPlanes>
+// Where pixel x's block of vertical path k lies in its row buffer on the pass's row `rowIndex`
+// (see PathRow::rows).
+HWY_INLINE int32_t SlotOf(int32_t k, int32_t x, int32_t step, int32_t rowIndex, int32_t slots) {
+  if (k != kBehindPath(step)) return x;
+  const int32_t slot = (x - step * (rowIndex % slots)) % slots;
+  return slot < 0 ? slot + slots : slot;
+}
+
+// The row of every path of the pass: kPaths = 1 + verticals. Each vertical path's row buffer
+// is updated in place: a lane vector's new L is stored only after the next vector's
+// predecessors (lanes d - 1 .. d + n) have been loaded, so that every load sees the previous
+// row's L.
+// L blocks of R elements, read and written as T vectors.
+template <typename T, typename R>
+struct RowStore {
+  using D = hn::ScalableTag<T>;
+  static hn::Vec<D> Load(const R* at) {
+    if constexpr (sizeof(R) == sizeof(T)) {
+      return hn::LoadU(D(), at);
+    } else {
+      return hn::PromoteTo(D(), hn::LoadU(hn::Rebind<R, D>(), at));
+    }
+  }
+  // Exact: an R value (see PathRow::narrowRows).
+  static void Store(hn::Vec<D> v, R* at) {
+    if constexpr (sizeof(R) == sizeof(T)) {
+      hn::StoreU(v, D(), at);
+    } else {
+      const hn::Rebind<R, D> dR;
+      hn::StoreU(hn::TruncateTo(dR, v), dR, at);
+    }
+  }
+};
+
+template <typename T, typename R, int kPaths, int kPlanes>
 void AggregateRowFor(const PathRow<T>& row) {
   const hn::ScalableTag<T> d;
   using V = hn::Vec<decltype(d)>;
+  using Store = RowStore<T, R>;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d));
   const int32_t width = row.width;
   const int32_t lanes = row.lanes;
   const int32_t stride = row.guard + row.lanes;
-  const T sentinel = sentinelOf<T>();
+  const int32_t slots = width + 1;
+  const T sentinel = sizeof(R) == 1 ? T{kSentinel8} : sentinelOf<T>();
   const auto p1 = hn::Set(d, row.p1);
   const auto laneOffsets = hn::Iota(d, 0);
   const auto countVec = hn::Set(d, static_cast<T>(row.count));
-  const T* zero = row.zero + row.guard;
+  const R* zero = static_cast<const R*>(row.zero) + row.guard;
+  R* const rows[3] = {static_cast<R*>(row.rows[0]), static_cast<R*>(row.rows[1]),
+                      static_cast<R*>(row.rows[2])};
+  R* const horizontal[2] = {static_cast<R*>(row.horizontal[0]), static_cast<R*>(row.horizontal[1])};
   constexpr int32_t kOffsets[3] = {0, -1, 1};  // the vertical paths' predecessors: X, X-1, X+1
+  const bool readout = row.readout != nullptr;
+  // Pixels without a stored sum (a slice's other rows) sum into the scratch block.
+  T* scratch = row.pixelSum;
 
-  const T* horizontalPrev = zero;
+  const R* horizontalPrev = zero;
   T horizontalMin = 0;
   int32_t turn = 0;
   for (int32_t i = 0; i < width; ++i) {
     const int32_t x = row.step > 0 ? i : width - 1 - i;  // X - 1
-    const T* prev[kPaths];
-    T* next[kPaths];
+    const R* prev[kPaths];
+    R* next[kPaths];
     T mins[kPaths];
+    int32_t slot[kPaths];
     prev[0] = horizontalPrev;
     mins[0] = horizontalMin;
-    next[0] = row.horizontal[turn] + row.guard;
+    next[0] = horizontal[turn] + row.guard;
     for (int32_t k = 0; k + 1 < kPaths; ++k) {
       const int32_t from = x + kOffsets[k];
-      const bool inside = row.prevRow[k] != nullptr && from >= 0 && from < width;
-      prev[k + 1] = inside ? row.prevRow[k] + int64_t{from} * stride + row.guard : zero;
-      mins[k + 1] = inside ? row.prevMin[k][from] : T{0};
-      next[k + 1] = row.nextRow[k] + int64_t{x} * stride + row.guard;
+      const bool inside = !row.firstRow && from >= 0 && from < width;
+      // The predecessor's slot on the previous row; for the path from behind it is this
+      // pixel's slot on this row.
+      const int32_t fromSlot = SlotOf(k, from, row.step, row.rowIndex - 1, slots);
+      prev[k + 1] = inside ? rows[k] + int64_t{fromSlot} * stride + row.guard : zero;
+      mins[k + 1] = inside ? row.mins[k][fromSlot] : T{0};
+      slot[k + 1] = SlotOf(k, x, row.step, row.rowIndex, slots);
+      next[k + 1] = rows[k] + int64_t{slot[k + 1]} * stride + row.guard;
     }
-    V mP2[kPaths], m[kPaths], least[kPaths];
+    V mP2[kPaths], m[kPaths], least[kPaths], pending[kPaths];
     for (int32_t p = 0; p < kPaths; ++p) {
       m[p] = hn::Set(d, mins[p]);
       mP2[p] = hn::Set(d, static_cast<T>(mins[p] + row.p2));
       least[p] = hn::Set(d, sentinel);
+      pending[p] = least[p];
     }
     PixelCost<T, kPlanes> cost(row);
     cost.moveTo(x);
     const T* sumIn = row.sumIn != nullptr ? row.sumIn + int64_t{x} * lanes : nullptr;
-    T* sumOut = row.sumOut != nullptr ? row.sumOut + int64_t{x} * lanes : nullptr;
+    T* sumOut = readout ? row.pixelSum
+                        : (row.sumOut != nullptr ? row.sumOut + int64_t{x} * lanes : scratch);
     if (sumIn != nullptr) {
       // The stored sums come from memory, a pixel's block after another: ask for them a few
       // pixels ahead.
@@ -210,27 +258,28 @@ void AggregateRowFor(const PathRow<T>& row) {
       const auto real = hn::Lt(hn::Add(laneOffsets, hn::Set(d, static_cast<T>(lane))), countVec);
       auto sum = hn::Zero(d);
       for (int32_t p = 0; p < kPaths; ++p) {
-        const T* from = prev[p] + lane;
-        const auto step = hn::Add(hn::Min(hn::LoadU(d, from - 1), hn::LoadU(d, from + 1)), p1);
-        const auto best = hn::Min(hn::Min(hn::LoadU(d, from), step), mP2[p]);
+        const R* from = prev[p] + lane;
+        const auto below = Store::Load(from - 1);
+        const auto same = Store::Load(from);
+        const auto above = Store::Load(from + 1);
+        if (lane > 0) Store::Store(pending[p], next[p] + lane - n);
+        const auto step = hn::Add(hn::Min(below, above), p1);
+        const auto best = hn::Min(hn::Min(same, step), mP2[p]);
         auto l = hn::Add(c, hn::Sub(best, m[p]));
         if (padded) l = hn::IfThenElse(real, l, hn::Set(d, sentinel));
-        hn::StoreU(l, d, next[p] + lane);
+        pending[p] = l;
         least[p] = hn::Min(least[p], l);
         sum = hn::Add(sum, l);
       }
       if (sumIn != nullptr) sum = hn::Add(sum, hn::LoadU(d, sumIn + lane));
-      if (row.readout != nullptr) {
-        hn::StoreU(sum, d, row.pixelSum + lane);
-      } else if (sumOut != nullptr) {
-        if (row.streamSum) {
-          hn::Stream(sum, d, sumOut + lane);
-        } else {
-          hn::StoreU(sum, d, sumOut + lane);
-        }
+      if (row.streamSum) {
+        hn::Stream(sum, d, sumOut + lane);
+      } else {
+        hn::StoreU(sum, d, sumOut + lane);
       }
     }
-    if (row.readout != nullptr) {
+    for (int32_t p = 0; p < kPaths; ++p) Store::Store(pending[p], next[p] + lanes - n);
+    if (readout) {
       if (row.step > 0) {
         ReadPixel<T, false>(*row.readout, x, row.pixelSum);
       } else {
@@ -241,7 +290,7 @@ void AggregateRowFor(const PathRow<T>& row) {
     horizontalPrev = next[0];
     turn ^= 1;
     for (int32_t k = 0; k + 1 < kPaths; ++k) {
-      row.nextMin[k][x] = hn::GetLane(hn::MinOfLanes(d, least[k + 1]));
+      row.mins[k][slot[k + 1]] = hn::GetLane(hn::MinOfLanes(d, least[k + 1]));
     }
   }
   if (row.streamSum) hwy::FlushStream();  // before the row is marked ready for the other pass
@@ -249,10 +298,16 @@ void AggregateRowFor(const PathRow<T>& row) {
 
 template <typename T, int kPlanes>
 void AggregateRowWith(const PathRow<T>& row) {
+  if constexpr (sizeof(T) == 2) {
+    if (row.narrowRows) {
+      if (row.verticals == 1) return AggregateRowFor<T, uint8_t, 2, kPlanes>(row);
+      return AggregateRowFor<T, uint8_t, 4, kPlanes>(row);
+    }
+  }
   if (row.verticals == 1) {
-    AggregateRowFor<T, 2, kPlanes>(row);
+    AggregateRowFor<T, T, 2, kPlanes>(row);
   } else {
-    AggregateRowFor<T, 4, kPlanes>(row);
+    AggregateRowFor<T, T, 4, kPlanes>(row);
   }
 }
 

@@ -26,6 +26,7 @@
 namespace stereoprobe::engine::detail {
 
 inline constexpr uint16_t kSentinel16 = 1u << 15;
+inline constexpr uint8_t kSentinel8 = 255;
 inline constexpr uint32_t kSentinel32 = 1u << 30;
 
 template <typename T>
@@ -53,12 +54,24 @@ struct PathRow {
   T outsideCost;
   int32_t step;            // +1 or -1
   int32_t verticals;       // 1 or 3
-  const T* prevRow[3];     // the previous row's L along each vertical path; null: first row
-  const T* prevMin[3];     // ... and its m per pixel (at X - 1)
-  T* nextRow[3];           // this row's L and m, written
-  T* nextMin[3];
-  T* horizontal[2];        // two blocks (with their guards), taken in turn
-  const T* zero;           // a block of zeros, guard and lanes: the predecessor outside the frame
+  // Each vertical path's L, one buffer updated in place: width + 1 blocks (with their guards)
+  // plus a trailing guard. Path k's pixel X - 1 = x lies in block x, except for the path whose
+  // predecessor lies behind in the sweep (X - step: kBehindPath), which on the pass's row r
+  // lies in block (x - step r) mod (width + 1): the block this pixel writes is the one its
+  // predecessor was read from, and the next pixel's predecessor is still there.
+  // The blocks of L hold R elements: T, or uint8_t when narrowRows (see below).
+  void* rows[3];
+  T* mins[3];              // ... and each block's m, width + 1 per path, indexed alike
+  int32_t rowIndex;        // r: rows of this pass before this one
+  bool firstRow;           // no previous row: every vertical predecessor lies outside
+  void* horizontal[2];     // two blocks (with their guards), taken in turn
+  const void* zero;        // a block of zeros, guard and lanes: the predecessor outside the frame
+  // L kept in 8 bits (the sums and m stay in T): only with 16-bit T and Cmax + 2 P2 <= 255,
+  // so that L <= Cmax + P2 <= 255, and the guard and pad value 255 plus P1 is at least
+  // m + P2 <= Cmax + 2 P2 for any m: a guard never wins the min, as kSentinel16 does not.
+  // The arithmetic stays in 16 bits; only the stored rows are narrow, which halves them (a
+  // 1282-pixel row of three paths over 160 lanes: 0.7 MB, within a core's L2 cache).
+  bool narrowRows;
   const T* sumIn;          // null, or the other pass's sum of its paths for this row
   T* sumOut;               // null, or where this row's sum (plus sumIn) goes
   bool streamSum;          // sumOut is a row of the stored volume, vector-aligned: written
@@ -67,8 +80,13 @@ struct PathRow {
   // S is still in the L1 cache, instead of writing it to sumOut (which is then null). X falls
   // pixel by pixel when step is -1; the right winners keep their smallest d either way.
   const RowReadout<T>* readout;
-  T* pixelSum;             // with readout: `lanes` elements of scratch
+  T* pixelSum;             // `lanes` elements of scratch: the pixel's S for the readout, or
+                           // where it goes when this row's S is not wanted (sumOut null)
 };
+
+// The vertical path (0: from X, 1: from X - 1, 2: from X + 1) whose predecessor lies behind the
+// pixel in a sweep of the given step.
+constexpr int32_t kBehindPath(int32_t step) { return step > 0 ? 1 : 2; }
 
 
 
