@@ -414,14 +414,7 @@ template <typename T>
 Outcome computeWith(const StereoSnapshot& frames, const MatchParams& params, const Extras& extras,
                     const ProgressCallback& progress, const std::atomic<bool>* stop,
                     int32_t threads) {
-  DisparityResult result;
-  result.width = frames.width();
-  result.height = frames.height();
-  const size_t pixels = size_t(frames.width()) * frames.height();
-  result.disparity.assign(pixels, kNoEstimate);
-  if (extras.winnerCosts) result.winnerCost.assign(pixels, 0);
-  if (extras.peakRatios) result.peakRatio.assign(pixels, 0.0f);
-  if (extras.rightWinners) result.rightWinner.assign(pixels, 0);
+  DisparityResult result = emptyResult(frames.width(), frames.height(), extras);
 
   std::optional<CensusCodes> census;
   if (params.cost == CostKind::Census) census = CensusCodes::of(frames, params.censusRadius);

@@ -32,6 +32,10 @@ std::variant<CostSlice, EngineError> sgmSlice(const StereoSnapshot& frames, int3
                                               const ProgressCallback& progress,
                                               const std::atomic<bool>* stop, int32_t threads);
 
+// A map of width x height with no estimate anywhere and the extras asked for, zero; its large
+// arrays on transparent huge pages (see adviseHugePages).
+DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras);
+
 inline constexpr int64_t kSgmMemoryLimit = int64_t{2} << 30;  // bytes
 
 // The largest cost C can take: every window pixel at the outside cost.
