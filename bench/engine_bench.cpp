@@ -2,9 +2,10 @@
 // our colour map plain and with each option, on every core and on 1 and 2 threads, and, when
 // CMake found OpenCV, its StereoBM (grey, 9 x 9) and StereoSGBM (colour, 3-way) on the same
 // frames in the same run; and the plain rule and StereoBM as the first computation of a fresh
-// process (BM_Cold*, one child process per iteration). Counters: per_Mpd = time per million pixel-disparities (wall clock);
-// bad1_% = percent of pixels with known disparity that have no estimate or one more than 1
-// away (the generator's layout gives the truth); density_% = percent with an estimate.
+// process (BM_Cold*, one child process per iteration). Counters: per_Mpd = time per million
+// pixel-disparities (wall clock); bad1_% = percent of pixels with known disparity that have no
+// estimate or one more than 1 away (the generator's layout gives the truth); density_% =
+// percent with an estimate.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
