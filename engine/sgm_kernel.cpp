@@ -27,66 +27,108 @@ constexpr T sentinelOf() {
   }
 }
 
-// The readout of pixel x (X - 1) from its S (see RowReadout). kDescending: X falls call by
-// call, so for each right pixel d falls too and an equal S replaces the one kept.
-template <typename T, bool kDescending>
-HWY_INLINE void ReadPixel(const RowReadout<T>& row, int32_t x, const T* sum) {
-  const hn::ScalableTag<int32_t> d32;
-  const hn::Rebind<T, decltype(d32)> dT;
-  const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
-  const auto laneOffsets = hn::Iota(d32, 0);
-  const auto never = hn::Set(d32, std::numeric_limits<int32_t>::max());
-  const auto countVec = hn::Set(d32, row.count);
-  // S < 2^27 (see the header): as int32 it keeps its order.
-  const auto load = [&](const T* at) {
-    if constexpr (sizeof(T) == 2) {
-      return hn::PromoteTo(d32, hn::LoadU(dT, at));
-    } else {
-      return hn::BitCast(d32, hn::LoadU(dT, at));
-    }
-  };
-  int32_t* rightBest = row.rightBest != nullptr ? row.rightBest + (row.width - 1 - x) : nullptr;
-  int32_t* rightLane = row.rightLane != nullptr ? row.rightLane + (row.width - 1 - x) : nullptr;
-  auto best = never;
-  auto bestLane = hn::Zero(d32);
-  for (int32_t lane = 0; lane < row.lanes; lane += n) {
-    const auto index = hn::Add(laneOffsets, hn::Set(d32, lane));
-    const auto s = hn::IfThenElse(hn::Lt(index, countVec), load(sum + lane), never);
+// The first lane of the smallest S of a pixel, gathered vector by vector as its S comes out
+// (in T: every lane index fits, and S as unsigned T keeps its order).
+template <typename T>
+class WinnerSearch {
+ public:
+  using D = hn::ScalableTag<T>;
+
+  explicit WinnerSearch(int32_t count)
+      : m_count(hn::Set(D(), static_cast<T>(count))), m_best(hn::Set(D(), kNever)),
+        m_bestLane(hn::Zero(D())) {}
+
+  void add(hn::Vec<D> s, int32_t lane) {
+    const D d;
+    const auto index = hn::Add(hn::Iota(d, 0), hn::Set(d, static_cast<T>(lane)));
+    // A pad lane counts as kNever; with 16-bit sums a real S may equal it, but then every real
+    // S does (kNever is the largest T), and the smallest such lane is a real one.
+    const auto value = hn::IfThenElse(hn::Lt(index, m_count), s, hn::Set(d, kNever));
     // Strictly below: each vector lane keeps its first (smallest) lane among equal sums.
-    const auto below = hn::Lt(s, best);
-    best = hn::IfThenElse(below, s, best);
-    bestLane = hn::IfThenElse(below, index, bestLane);
-    if (rightBest != nullptr) {
-      // Lane i is the right pixel X - dmin - i. With X rising, d rises for each right pixel
-      // and "strictly below" keeps its smallest d; with X falling, "not above" does.
-      const auto known = hn::LoadU(d32, rightBest + lane);
-      const auto better = kDescending ? hn::And(hn::Not(hn::Gt(s, known)), hn::Lt(s, never))
-                                      : hn::Lt(s, known);
-      hn::StoreU(hn::IfThenElse(better, s, known), d32, rightBest + lane);
-      hn::StoreU(hn::IfThenElse(better, index, hn::LoadU(d32, rightLane + lane)), d32,
-                 rightLane + lane);
-    }
+    const auto below = hn::Lt(value, m_best);
+    m_best = hn::IfThenElse(below, value, m_best);
+    m_bestLane = hn::IfThenElse(below, index, m_bestLane);
   }
-  const int32_t least = hn::GetLane(hn::MinOfLanes(d32, best));
-  const int32_t winner = hn::GetLane(
-      hn::MinOfLanes(d32, hn::IfThenElse(hn::Eq(best, hn::Set(d32, least)), bestLane, never)));
+
+  T least() const { return hn::GetLane(hn::MinOfLanes(D(), m_best)); }
+
+  int32_t lane(T least) const {
+    const D d;
+    const auto atLeast = hn::Eq(m_best, hn::Set(d, least));
+    return hn::GetLane(hn::MinOfLanes(d, hn::IfThenElse(atLeast, m_bestLane, hn::Set(d, kNever))));
+  }
+
+ private:
+  static constexpr T kNever = std::numeric_limits<T>::max();
+  hn::Vec<D> m_count;
+  hn::Vec<D> m_best;
+  hn::Vec<D> m_bestLane;
+};
+
+// The rest of the readout of pixel x (X - 1) from its S and winner (see RowReadout).
+// kDescending: X falls call by call, so for each right pixel d falls too and an equal S
+// replaces the one kept.
+template <typename T, bool kDescending>
+HWY_INLINE void ReadPixel(const RowReadout<T>& row, int32_t x, const T* sum, int32_t winner,
+                          T least) {
   row.winnerLane[x] = winner;
-  row.winnerCost[x] = least;
+  row.winnerCost[x] = int32_t(least);
   if (row.minusCost != nullptr) {
     row.minusCost[x] = winner > 0 ? int32_t(sum[winner - 1]) : 0;
     row.plusCost[x] = winner + 1 < row.count ? int32_t(sum[winner + 1]) : 0;
   }
-  if (row.rivalCost == nullptr) return;
-  auto rival = never;
-  const auto belowNear = hn::Set(d32, winner - 2);
-  const auto aboveNear = hn::Set(d32, winner + 2);
-  for (int32_t lane = 0; lane < row.lanes; lane += n) {
-    const auto index = hn::Add(laneOffsets, hn::Set(d32, lane));
-    const auto excluded = hn::Or(hn::And(hn::Gt(index, belowNear), hn::Lt(index, aboveNear)),
-                                 hn::Not(hn::Lt(index, countVec)));
-    rival = hn::Min(rival, hn::IfThenElse(excluded, never, load(sum + lane)));
+  if (row.rivalCost != nullptr) {
+    const hn::ScalableTag<T> d;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const T never = std::numeric_limits<T>::max();
+    // Lanes winner - 1 .. winner + 1 and pad lanes are left out, as a 16-bit index (-1 and
+    // count + 2 fit int16 too).
+    const hn::RebindToSigned<decltype(d)> di;
+    using TI = hn::TFromD<decltype(di)>;
+    const auto belowNear = hn::Set(di, static_cast<TI>(winner - 2));
+    const auto aboveNear = hn::Set(di, static_cast<TI>(winner + 2));
+    const auto countVec = hn::Set(di, static_cast<TI>(row.count));
+    auto rival = hn::Set(d, never);
+    for (int32_t lane = 0; lane < row.lanes; lane += n) {
+      const auto index = hn::Add(hn::Iota(di, 0), hn::Set(di, static_cast<TI>(lane)));
+      const auto excluded = hn::Or(hn::And(hn::Gt(index, belowNear), hn::Lt(index, aboveNear)),
+                                   hn::Not(hn::Lt(index, countVec)));
+      rival = hn::Min(rival, hn::IfThenElse(hn::RebindMask(d, excluded), hn::Set(d, never),
+                                            hn::LoadU(d, sum + lane)));
+    }
+    // A rival exists when some real lane lies outside winner -+ 1 (a 16-bit S may equal
+    // `never` itself).
+    const int32_t near = std::min(row.count - 1, winner + 1) - std::max(0, winner - 1) + 1;
+    row.rivalCost[x] = row.count > near ? int32_t(hn::GetLane(hn::MinOfLanes(d, rival)))
+                                        : std::numeric_limits<int32_t>::max();  // kNoRival
   }
-  row.rivalCost[x] = hn::GetLane(hn::MinOfLanes(d32, rival));  // INT32_MAX = kNoRival
+  if (row.rightBest == nullptr) return;
+  const hn::ScalableTag<int32_t> d32;
+  const hn::Rebind<T, decltype(d32)> dT;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
+  const auto never = hn::Set(d32, std::numeric_limits<int32_t>::max());
+  const auto countVec = hn::Set(d32, row.count);
+  int32_t* rightBest = row.rightBest + (row.width - 1 - x);
+  int32_t* rightLane = row.rightLane + (row.width - 1 - x);
+  for (int32_t lane = 0; lane < row.lanes; lane += n) {
+    const auto index = hn::Add(hn::Iota(d32, 0), hn::Set(d32, lane));
+    // S < 2^27 (see the header): as int32 it keeps its order.
+    auto wide = hn::Zero(d32);
+    if constexpr (sizeof(T) == 2) {
+      wide = hn::PromoteTo(d32, hn::LoadU(dT, sum + lane));
+    } else {
+      wide = hn::BitCast(d32, hn::LoadU(dT, sum + lane));
+    }
+    const auto s = hn::IfThenElse(hn::Lt(index, countVec), wide, never);
+    // Lane i is the right pixel X - dmin - i. With X rising, d rises for each right pixel
+    // and "strictly below" keeps its smallest d; with X falling, "not above" does.
+    const auto known = hn::LoadU(d32, rightBest + lane);
+    const auto better = kDescending ? hn::And(hn::Not(hn::Gt(s, known)), hn::Lt(s, never))
+                                    : hn::Lt(s, known);
+    hn::StoreU(hn::IfThenElse(better, s, known), d32, rightBest + lane);
+    hn::StoreU(hn::IfThenElse(better, index, hn::LoadU(d32, rightLane + lane)), d32,
+               rightLane + lane);
+  }
 }
 
 constexpr int32_t kPrefetchPixels = 6;
@@ -238,6 +280,7 @@ void AggregateRowFor(const PathRow<T>& row) {
     }
     PixelCost<T, kPlanes> cost(row);
     cost.moveTo(x);
+    WinnerSearch<T> winner(row.count);
     const T* sumIn = row.sumIn != nullptr ? row.sumIn + int64_t{x} * lanes : nullptr;
     T* sumOut = readout ? row.pixelSum
                         : (row.sumOut != nullptr ? row.sumOut + int64_t{x} * lanes : scratch);
@@ -272,6 +315,7 @@ void AggregateRowFor(const PathRow<T>& row) {
         sum = hn::Add(sum, l);
       }
       if (sumIn != nullptr) sum = hn::Add(sum, hn::LoadU(d, sumIn + lane));
+      if (readout) winner.add(sum, lane);
       if (row.streamSum) {
         hn::Stream(sum, d, sumOut + lane);
       } else {
@@ -280,10 +324,11 @@ void AggregateRowFor(const PathRow<T>& row) {
     }
     for (int32_t p = 0; p < kPaths; ++p) Store::Store(pending[p], next[p] + lanes - n);
     if (readout) {
+      const T least = winner.least();
       if (row.step > 0) {
-        ReadPixel<T, false>(*row.readout, x, row.pixelSum);
+        ReadPixel<T, false>(*row.readout, x, row.pixelSum, winner.lane(least), least);
       } else {
-        ReadPixel<T, true>(*row.readout, x, row.pixelSum);
+        ReadPixel<T, true>(*row.readout, x, row.pixelSum, winner.lane(least), least);
       }
     }
     horizontalMin = hn::GetLane(hn::MinOfLanes(d, least[0]));
@@ -330,7 +375,15 @@ void AggregateRow32(const PathRow<uint32_t>& row) { AggregateRowOf(row); }
 
 template <typename T>
 void ReadRowFor(const RowReadout<T>& row) {
-  for (int32_t x = 0; x < row.width; ++x) ReadPixel<T, false>(row, x, row.sum + int64_t{x} * row.lanes);
+  const hn::ScalableTag<T> d;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+  for (int32_t x = 0; x < row.width; ++x) {
+    const T* sum = row.sum + int64_t{x} * row.lanes;
+    WinnerSearch<T> winner(row.count);
+    for (int32_t lane = 0; lane < row.lanes; lane += n) winner.add(hn::LoadU(d, sum + lane), lane);
+    const T least = winner.least();
+    ReadPixel<T, false>(row, x, sum, winner.lane(least), least);
+  }
 }
 
 void ReadRow16(const RowReadout<uint16_t>& row) { ReadRowFor(row); }
