@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/large_buffer.h"
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/census.cpp"
 #include <hwy/foreach_target.h>  // re-includes this file once per target
@@ -83,7 +85,8 @@ constexpr int32_t kMaxVectorLanes = 32;  // int16 lanes of the widest target (AV
 std::vector<int16_t> paddedGrey(const StereoSnapshot& frames, StereoSnapshot::Frame frame,
                                 int32_t pad, int64_t stride) {
   const int32_t width = frames.width();
-  std::vector<int16_t> grey(size_t(stride) * (frames.height() + 2 * pad), detail::kGreyOutside);
+  std::vector<int16_t> grey =
+      detail::filledVector(size_t(stride) * (frames.height() + 2 * pad), detail::kGreyOutside);
   for (int32_t y = 0; y < frames.height(); ++y) {
     int16_t* out = grey.data() + (y + pad) * stride + pad;
     const int16_t* b = frames.row(frame, 0, y);
@@ -107,7 +110,7 @@ CensusCodes CensusCodes::of(const StereoSnapshot& frames, int32_t censusRadius) 
   codes.m_radius = censusRadius;
   if (codes.m_width == 0 || codes.m_height == 0) return codes;
   const int64_t planeSize = int64_t{codes.m_width} * codes.m_height;
-  codes.m_bits.resize(size_t(2 * codes.planes() * planeSize));
+  codes.m_bits = detail::filledVector(size_t(2 * codes.planes() * planeSize), uint16_t{0});
   const int64_t stride = codes.m_width + 2 * censusRadius + kMaxVectorLanes;
   for (const auto frame : {StereoSnapshot::Frame::Left, StereoSnapshot::Frame::Right}) {
     const std::vector<int16_t> grey = paddedGrey(frames, frame, censusRadius, stride);
