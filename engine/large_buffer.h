@@ -179,14 +179,19 @@ inline void populate(void* data, size_t bytes) {
 // Linux places on a 2 MiB boundary: every window the vector uses then lies inside the block.
 // Elsewhere the windows inside the block are advised all the same. The reserve beyond `count`
 // is never touched and so takes no memory.
+// Smaller blocks of more than kPopulateFrom are mapped in one call too.
 template <typename T>
 std::vector<T> filledVector(size_t count, T value) {
+  constexpr size_t kPopulateFrom = size_t{64} << 10;  // bytes
   std::vector<T> values;
   const size_t bytes = count * sizeof(T);
   if (bytes >= kHugePage) {
     const size_t windows = (bytes + kSmallPage + kHugePage - 1) / kHugePage;
     values.reserve((windows * kHugePage - kSmallPage) / sizeof(T));
     adviseHugePages(values.data(), values.capacity() * sizeof(T));
+    populate(values.data(), bytes);
+  } else if (bytes >= kPopulateFrom) {
+    values.reserve(count);
     populate(values.data(), bytes);
   }
   values.assign(count, value);

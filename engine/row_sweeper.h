@@ -90,6 +90,7 @@ class RowSweeper {
   int32_t m_firstX;          // the sweep's left pixels
   int32_t m_lastX;
   int32_t m_firstColumn;     // the stored columns
+  int32_t m_columnCount;     // stored columns
   std::vector<int16_t> m_columns;
   int32_t m_pad;             // reversed right rows: readable from index -m_pad (dmin < 0)
   size_t m_channelSize;

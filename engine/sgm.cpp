@@ -151,10 +151,10 @@ class Pass {
     if (!run.readout) m_sum.assign(size_t(g.rowElements()), 0);
     m_narrow = sizeof(T) == 2 && sgmRowsFitIn8Bits(run.params);
     const auto blocks = [&](std::vector<uint8_t>& bytes, int64_t elements, bool guards) {
+      bytes = filledVector(size_t(elements) * (m_narrow ? 1 : sizeof(T)), uint8_t{0});
       if (m_narrow) {
-        bytes.assign(size_t(elements), guards ? kSentinel8 : 0);
+        std::fill_n(bytes.data(), elements, guards ? kSentinel8 : uint8_t{0});
       } else {
-        bytes.resize(size_t(elements) * sizeof(T));
         std::fill_n(reinterpret_cast<T*>(bytes.data()), elements, guards ? sentinel : T{0});
       }
     };
