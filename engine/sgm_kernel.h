@@ -20,9 +20,10 @@
 //
 // Layout: the lanes of one pixel (lane i for d = dmin + i, `lanes` stored, `count` real, the
 // rest pad) form a block; an L row is a run of blocks, each preceded by `guard` elements, plus
-// a trailing guard: pixel X's block starts at row + (X - 1) * stride + guard, stride = guard +
-// lanes. Guards and pad lanes hold the sentinel, so L(d - 1) at the first lane and L(d + 1) at
-// the last real lane never win the min. Costs and sums are plain rows, pixel X at (X - 1) * lanes.
+// a trailing guard: block b starts at row + b * stride + guard, stride = guard + lanes (which
+// pixel lies in which block: PathRow::rows). Guards and pad lanes hold the sentinel, so
+// L(d - 1) at the first lane and L(d + 1) at the last real lane never win the min. Costs and
+// sums are plain rows, pixel X at (X - 1) * lanes.
 namespace stereoprobe::engine::detail {
 
 inline constexpr uint16_t kSentinel16 = 1u << 15;
@@ -76,8 +77,8 @@ struct PathRow {
   T* sumOut;               // null, or where this row's sum (plus sumIn) goes
   bool streamSum;          // sumOut is a row of the stored volume, vector-aligned: written
                            // past the caches (read again only when the other pass arrives)
-  // Null, or the readout of this row's S (with sumIn), made pixel by pixel while the pixel's
-  // S is still in the L1 cache, instead of writing it to sumOut (which is then null). X falls
+  // Null, or the readout of this row's S (with sumIn), made pixel by pixel as the pixel's S
+  // comes out, instead of writing it to sumOut (which is then null). X falls
   // pixel by pixel when step is -1; the right winners keep their smallest d either way.
   const RowReadout<T>* readout;
   T* pixelSum;             // `lanes` elements of scratch: the pixel's S for the readout, or
@@ -87,8 +88,6 @@ struct PathRow {
 // The vertical path (0: from X, 1: from X - 1, 2: from X + 1) whose predecessor lies behind the
 // pixel in a sweep of the given step.
 constexpr int32_t kBehindPath(int32_t step) { return step > 0 ? 1 : 2; }
-
-
 
 void aggregateRow(const PathRow<uint16_t>& row);
 void aggregateRow(const PathRow<uint32_t>& row);
