@@ -168,7 +168,9 @@ Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params
   if (auto problem = paramsProblem(params)) {
     return EngineError{EngineStatus::InvalidParams, *problem};
   }
-  if (frames.width() == 0 || frames.height() == 0) return DisparityResult{frames.width(), frames.height()};
+  if (frames.width() == 0 || frames.height() == 0) {
+    return detail::emptyResult(frames.width(), frames.height(), extras);
+  }
   if (params.aggregation != Aggregation::Box) {
     return detail::computeSgm(frames, params, extras, progress, stop, threads);
   }
