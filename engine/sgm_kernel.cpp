@@ -199,10 +199,6 @@ HWY_INLINE int32_t SlotOf(int32_t k, int32_t x, int32_t step, int32_t rowIndex, 
   return slot < 0 ? slot + slots : slot;
 }
 
-// The row of every path of the pass: kPaths = 1 + verticals. Each vertical path's row buffer
-// is updated in place: a lane vector's new L is stored only after the next vector's
-// predecessors (lanes d - 1 .. d + n) have been loaded, so that every load sees the previous
-// row's L.
 // L blocks of R elements, read and written as T vectors.
 template <typename T, typename R>
 struct RowStore {
@@ -225,6 +221,10 @@ struct RowStore {
   }
 };
 
+// The row of every path of the pass: kPaths = 1 + verticals. Each vertical path's row buffer
+// is updated in place: a lane vector's new L is stored only after the path's next vector's
+// predecessors (lanes d - 1 .. d + n) have been loaded, so that every load sees the previous
+// row's L.
 template <typename T, typename R, int kPaths, int kPlanes>
 void AggregateRowFor(const PathRow<T>& row) {
   const hn::ScalableTag<T> d;
