@@ -74,7 +74,8 @@ int64_t passBytes(const Geometry& g, const MatchParams& params, size_t bytes) {
 
 std::string mebibytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
 
-// Shared by the passes of one run. T is the width of L and S.
+// Shared by the passes of one run. T is the width of S and of the arithmetic; L may be stored
+// narrower (see PathRow::narrowRows).
 template <typename T>
 struct Run {
   const StereoSnapshot& frames;
@@ -133,7 +134,8 @@ struct Run {
   }
 };
 
-// One pass: its cost rows, its paths' last rows, and its own sum row for the rows it decides.
+// One pass: its cost row (none when the kernel computes the census cost itself), one row of L
+// per path, and a sum row for the rows it completes when they go to a sink.
 template <typename T>
 class Pass {
  public:
