@@ -1,10 +1,12 @@
 #include "engine/census.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <thread>
 
 #include "engine/large_buffer.h"
+#include "engine/threads.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/census.cpp"
@@ -99,7 +101,7 @@ std::vector<int16_t> paddedGrey(const StereoSnapshot& frames, StereoSnapshot::Fr
 
 }  // namespace
 
-CensusCodes CensusCodes::of(const StereoSnapshot& frames, int32_t censusRadius) {
+CensusCodes CensusCodes::of(const StereoSnapshot& frames, int32_t censusRadius, int32_t threads) {
   if (censusRadius < 1 || censusRadius > 3) {
     throw std::invalid_argument("census radius " + std::to_string(censusRadius) +
                                 " is outside 1..3");
@@ -112,11 +114,33 @@ CensusCodes CensusCodes::of(const StereoSnapshot& frames, int32_t censusRadius) 
   const int64_t planeSize = int64_t{codes.m_width} * codes.m_height;
   codes.m_bits = detail::filledVector(size_t(2 * codes.planes() * planeSize), uint16_t{0});
   const int64_t stride = codes.m_width + 2 * censusRadius + kMaxVectorLanes;
-  for (const auto frame : {StereoSnapshot::Frame::Left, StereoSnapshot::Frame::Right}) {
+  const auto codesOf = [&](StereoSnapshot::Frame frame) {
     const std::vector<int16_t> grey = paddedGrey(frames, frame, censusRadius, stride);
     uint16_t* out = codes.m_bits.data() + static_cast<size_t>(frame) * codes.planes() * planeSize;
     detail::censusRows(grey.data(), stride, codes.m_width, censusRadius, 0, codes.m_height - 1,
                        out, planeSize);
+  };
+  // The frames' codes lie apart: with a second thread, the right frame's are made there.
+  std::exception_ptr failure;
+  std::vector<std::thread> worker;
+  const bool apart = threads >= 2 && detail::tryStartThread(worker, [&] {
+    try {
+      codesOf(StereoSnapshot::Frame::Right);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    codesOf(StereoSnapshot::Frame::Left);
+  } catch (...) {
+    if (apart) worker.front().join();
+    throw;
+  }
+  if (apart) {
+    worker.front().join();
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    codesOf(StereoSnapshot::Frame::Right);
   }
   return codes;
 }

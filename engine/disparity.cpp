@@ -175,11 +175,12 @@ Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params
     return detail::computeSgm(frames, params, extras, progress, stop, threads);
   }
   DisparityResult result = detail::emptyResult(frames.width(), frames.height(), extras);
-  std::optional<CensusCodes> census;
-  if (params.cost == CostKind::Census) census = CensusCodes::of(frames, params.censusRadius);
-
   const int32_t cores = detail::usableCores();
   const int32_t threadCount = std::clamp(threads > 0 ? threads : cores, 1, frames.height());
+  std::optional<CensusCodes> census;
+  if (params.cost == CostKind::Census) {
+    census = CensusCodes::of(frames, params.censusRadius, threadCount);
+  }
   constexpr int32_t kRunsPerThread = 4;
   Runs runs{frames.height(), std::min(frames.height(), threadCount * kRunsPerThread)};
   Job job(frames, params, extras, progress, stop, result);

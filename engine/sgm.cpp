@@ -419,7 +419,9 @@ Outcome computeWith(const StereoSnapshot& frames, const MatchParams& params, con
   DisparityResult result = emptyResult(frames.width(), frames.height(), extras);
 
   std::optional<CensusCodes> census;
-  if (params.cost == CostKind::Census) census = CensusCodes::of(frames, params.censusRadius);
+  if (params.cost == CostKind::Census) {
+    census = CensusCodes::of(frames, params.censusRadius, passThreads(threads));
+  }
   const Geometry g = geometryOf(params, frames.width(), frames.height(), sizeof(T));
   Run<T> run(frames, params, census ? &*census : nullptr, g, 1, frames.height(), progress, stop);
   RowDecider<T> deciders[2] = {{params, extras, run.g, result}, {params, extras, run.g, result}};
@@ -438,7 +440,9 @@ std::variant<CostSlice, EngineError> sliceWith(const StereoSnapshot& frames, int
                                                const ProgressCallback& progress,
                                                const std::atomic<bool>* stop, int32_t threads) {
   std::optional<CensusCodes> census;
-  if (params.cost == CostKind::Census) census = CensusCodes::of(frames, params.censusRadius);
+  if (params.cost == CostKind::Census) {
+    census = CensusCodes::of(frames, params.censusRadius, passThreads(threads));
+  }
   const Geometry g = geometryOf(params, frames.width(), frames.height(), sizeof(T));
   Run<T> run(frames, params, census ? &*census : nullptr, g, y, y, progress, stop);
   CostSlice slice;
