@@ -261,6 +261,27 @@ BENCHMARK(BM_OpenCvStereoBM)->Unit(benchmark::kMillisecond)->UseRealTime()->Meas
 void BM_ColdOpenCvStereoBM(benchmark::State& state) { measureColdChild(state, "stereobm"); }
 BENCHMARK(BM_ColdOpenCvStereoBM)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Both cold children in turn, ours then StereoBM, so that a change in the machine's load
+// between two benchmarks does not tilt the ratio. Time: ours; counters: stereobm_ms (its
+// mean) and ratio = our total over StereoBM's.
+void BM_ColdOursAgainstStereoBM(benchmark::State& state) {
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    const std::optional<ColdTimes> our = runColdChild("ours");
+    const std::optional<ColdTimes> their = runColdChild("stereobm");
+    if (!our || !their) {
+      state.SkipWithError("a cold child failed");
+      return;
+    }
+    state.SetIterationTime(our->wallSeconds);
+    ours += our->wallSeconds;
+    theirs += their->wallSeconds;
+  }
+  state.counters["stereobm_ms"] = benchmark::Counter(theirs * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = ours / theirs;
+}
+BENCHMARK(BM_ColdOursAgainstStereoBM)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Argument: the block size (3 is the usual choice for SGBM; 9 matches our radius 4).
 void BM_OpenCvStereoSGBM(benchmark::State& state) {
   const cv::Mat left = matOf(scene().images.left), right = matOf(scene().images.right);
