@@ -1,15 +1,25 @@
 // The disparity engine on a generated 1282 x 1110 random-dot pair, 160 disparities, radius 4:
 // our colour map plain and with each option, on every core and on 1 and 2 threads, and, when
 // CMake found OpenCV, its StereoBM (grey, 9 x 9) and StereoSGBM (colour, 3-way) on the same
-// frames in the same run. Counters: per_Mpd = time per million pixel-disparities (wall clock);
-// bad1_% = percent of pixels with known disparity that have no estimate or one more than 1
-// away (the generator's layout gives the truth); density_% = percent with an estimate.
+// frames in the same run; and the plain rule and StereoBM as the first computation of a fresh
+// process (BM_Cold*, one child process per iteration). Counters: per_Mpd = time per million
+// pixel-disparities (wall clock); bad1_% = percent of pixels with known disparity that have no
+// estimate or one more than 1 away (the generator's layout gives the truth); density_% =
+// percent with an estimate.
 #include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine_scene.h"
 #include "core/stereo_pair.h"
 #include "engine/cost_curve.h"
 #include "engine/disparity.h"
@@ -19,71 +29,21 @@
 
 #ifdef STEREOPROBE_BENCH_OPENCV
 #include <opencv2/calib3d.hpp>
-#include <opencv2/core.hpp>
 #endif
 
 namespace {
 
 using namespace stereoprobe;
-
-constexpr int32_t kWidth = 1282;
-constexpr int32_t kHeight = 1110;
-constexpr int32_t kDisparities = 160;  // 0..159; OpenCV wants a multiple of 16
-constexpr int32_t kRadius = 4;         // 9 x 9, StereoBM's block
-// Larger shifts than the generator's defaults, so that the 160 disparities are searched for
-// something: the background lies at d = 24, the square in front of it at d = 71.
-constexpr samples::RandomDotLayout kLayout{.width = kWidth, .height = kHeight, .seed = 11,
-                                           .backgroundShiftX = -24, .backgroundShiftY = 0,
-                                           .squareShiftX = -71, .squareSize = 480};
-
-struct Scene {
-  samples::StereoImages images = samples::randomDotPair(kLayout);
-  PairPtr pair = allocateZeroedPair();
-  std::vector<float> truth;  // per pixel, bottom row first; NaN where unknown
-
-  Scene() {
-    initialisePair(*pair);
-    pair->FrameWidth = kWidth;
-    pair->FrameHeight = kHeight;
-    for (int32_t x = 0; x < kWidth; ++x) {
-      for (int32_t y = 0; y < kHeight; ++y) {
-        const samples::Rgb l = images.left.at(x, y);
-        const samples::Rgb r = images.right.at(x, y);
-        pair->LeftPixels[x][y] = {l.blue, l.green, l.red};
-        pair->RightPixels[x][y] = {r.blue, r.green, r.red};
-      }
-    }
-    truth = knownDisparities();
-  }
-
-  // The square's pixels move by its shift; a background pixel by the background's, unless its
-  // match lies outside the right frame or behind the square there (occluded: unknown).
-  static std::vector<float> knownDisparities() {
-    const int32_t size = kLayout.squareSize;
-    const int32_t left = (kWidth - size) / 2, bottom = (kHeight - size) / 2;
-    const int32_t rightLeft = left + kLayout.squareShiftX;
-    std::vector<float> truth(size_t(kWidth) * kHeight, NAN);
-    for (int32_t y = 0; y < kHeight; ++y) {
-      const bool rowOfSquare = y >= bottom && y < bottom + size;
-      for (int32_t x = 0; x < kWidth; ++x) {
-        float& d = truth[size_t(y) * kWidth + x];
-        if (rowOfSquare && x >= left && x < left + size) {
-          d = float(-kLayout.squareShiftX);
-          continue;
-        }
-        const int32_t match = x + kLayout.backgroundShiftX;
-        const bool hidden = rowOfSquare && match >= rightLeft && match < rightLeft + size;
-        if (match >= 0 && !hidden) d = float(-kLayout.backgroundShiftX);
-      }
-    }
-    return truth;
-  }
-};
-
-const Scene& scene() {
-  static const Scene instance;
-  return instance;
-}
+using bench::kDisparities;
+using bench::kHeight;
+using bench::kRadius;
+using bench::kWidth;
+using bench::scene;
+using bench::Scene;
+#ifdef STEREOPROBE_BENCH_OPENCV
+using bench::greyOf;
+using bench::matOf;
+#endif
 
 struct Accuracy {
   double bad1 = 0;     // percent of known pixels
@@ -147,6 +107,77 @@ BENCHMARK(BM_OurColourMap)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
+// The plain rule as the first computation of a fresh process (every command-line run, the
+// window's first map): each iteration starts stereoprobe_engine_cold_child, which prepares the
+// frames and times one map alone (see that file); StereoBM is measured the same way below.
+// Counters: per_Mpd as above (wall clock); cpu_ms = the child's process CPU time for the map;
+// faults = the page faults the map took.
+std::string coldChildPath() {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return "stereoprobe_engine_cold_child";
+  std::string path(self, size_t(length));
+  return path.substr(0, path.rfind('/') + 1) + "stereoprobe_engine_cold_child";
+}
+
+struct ColdTimes {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;
+  double pageFaults = 0;
+};
+
+// One child run; nullopt when it failed.
+std::optional<ColdTimes> runColdChild(const char* which) {
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string path = coldChildPath();
+  char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(which), nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(got));
+  close(out[0]);
+  if (spawned != 0) return std::nullopt;
+  int status = 0;
+  waitpid(child, &status, 0);
+  long long wall = 0, cpu = 0, faults = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(text.c_str(), "%lld %lld %lld", &wall, &cpu, &faults) != 3) {
+    return std::nullopt;
+  }
+  return ColdTimes{double(wall) * 1e-9, double(cpu) * 1e-9, double(faults)};
+}
+
+void measureColdChild(benchmark::State& state, const char* which) {
+  double cpu = 0, faults = 0;
+  for (auto _ : state) {
+    const std::optional<ColdTimes> times = runColdChild(which);
+    if (!times) {
+      state.SkipWithError("the cold child failed");
+      return;
+    }
+    state.SetIterationTime(times->wallSeconds);
+    cpu += times->cpuSeconds;
+    faults += times->pageFaults;
+  }
+  const double megaPixelDisparities = double(kWidth) * kHeight * kDisparities / 1e6;
+  state.counters["per_Mpd"] = benchmark::Counter(
+      megaPixelDisparities, benchmark::Counter::kIsIterationInvariantRate |
+                                benchmark::Counter::kInvert);
+  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+}
+
+void BM_ColdOurColourMap(benchmark::State& state) { measureColdChild(state, "ours"); }
+BENCHMARK(BM_ColdOurColourMap)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Census (c = 2, a pixel's own code: radius 0) aggregated along 8 paths, the default
 // penalties; the threads (0: every core; the passes use at most two).
 void BM_OurCensusSgm8(benchmark::State& state) {
@@ -202,19 +233,7 @@ BENCHMARK(BM_CostSlice)->ArgName("radius")->Arg(4)->Arg(10)->Unit(benchmark::kMi
 
 #ifdef STEREOPROBE_BENCH_OPENCV
 
-// OpenCV's rows run top first; our maps bottom first. Its disparities are fixed point x 16,
-// below minDisparity where it has none.
-cv::Mat matOf(const samples::Image& image) {
-  cv::Mat mat(image.height(), image.width(), CV_8UC3);
-  for (int32_t y = 0; y < image.height(); ++y) {
-    for (int32_t x = 0; x < image.width(); ++x) {
-      const samples::Rgb p = image.at(x, image.height() - 1 - y);
-      mat.at<cv::Vec3b>(y, x) = {p.blue, p.green, p.red};
-    }
-  }
-  return mat;
-}
-
+// OpenCV's disparities are fixed point x 16, below minDisparity where it has none.
 std::vector<float> mapOf(const cv::Mat& fixed) {
   std::vector<float> map(size_t(kWidth) * kHeight);
   for (int32_t y = 0; y < kHeight; ++y) {
@@ -224,18 +243,6 @@ std::vector<float> mapOf(const cv::Mat& fixed) {
     }
   }
   return map;
-}
-
-// Grey as ITU-R BT.601 weighs it (OpenCV's own BGR2GRAY weights), rounded.
-cv::Mat greyOf(const samples::Image& image) {
-  cv::Mat mat(image.height(), image.width(), CV_8UC1);
-  for (int32_t y = 0; y < image.height(); ++y) {
-    for (int32_t x = 0; x < image.width(); ++x) {
-      const samples::Rgb p = image.at(x, image.height() - 1 - y);
-      mat.at<uint8_t>(y, x) = uint8_t((299 * p.red + 587 * p.green + 114 * p.blue + 500) / 1000);
-    }
-  }
-  return mat;
 }
 
 void BM_OpenCvStereoBM(benchmark::State& state) {
@@ -249,6 +256,31 @@ void BM_OpenCvStereoBM(benchmark::State& state) {
   setCounters(state, accuracyOf(mapOf(disparity)));
 }
 BENCHMARK(BM_OpenCvStereoBM)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// StereoBM as the first computation of a fresh process, as BM_ColdOurColourMap measures ours.
+void BM_ColdOpenCvStereoBM(benchmark::State& state) { measureColdChild(state, "stereobm"); }
+BENCHMARK(BM_ColdOpenCvStereoBM)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Both cold children in turn, ours then StereoBM, so that a change in the machine's load
+// between two benchmarks does not tilt the ratio. Time: ours; counters: stereobm_ms (its
+// mean) and ratio = our total over StereoBM's.
+void BM_ColdOursAgainstStereoBM(benchmark::State& state) {
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    const std::optional<ColdTimes> our = runColdChild("ours");
+    const std::optional<ColdTimes> their = runColdChild("stereobm");
+    if (!our || !their) {
+      state.SkipWithError("a cold child failed");
+      return;
+    }
+    state.SetIterationTime(our->wallSeconds);
+    ours += our->wallSeconds;
+    theirs += their->wallSeconds;
+  }
+  state.counters["stereobm_ms"] = benchmark::Counter(theirs * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = ours / theirs;
+}
+BENCHMARK(BM_ColdOursAgainstStereoBM)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Argument: the block size (3 is the usual choice for SGBM; 9 matches our radius 4).
 void BM_OpenCvStereoSGBM(benchmark::State& state) {

@@ -1,8 +1,12 @@
 #include "engine/census.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <thread>
+
+#include "engine/large_buffer.h"
+#include "engine/threads.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine/census.cpp"
@@ -83,7 +87,8 @@ constexpr int32_t kMaxVectorLanes = 32;  // int16 lanes of the widest target (AV
 std::vector<int16_t> paddedGrey(const StereoSnapshot& frames, StereoSnapshot::Frame frame,
                                 int32_t pad, int64_t stride) {
   const int32_t width = frames.width();
-  std::vector<int16_t> grey(size_t(stride) * (frames.height() + 2 * pad), detail::kGreyOutside);
+  std::vector<int16_t> grey =
+      detail::filledVector(size_t(stride) * (frames.height() + 2 * pad), detail::kGreyOutside);
   for (int32_t y = 0; y < frames.height(); ++y) {
     int16_t* out = grey.data() + (y + pad) * stride + pad;
     const int16_t* b = frames.row(frame, 0, y);
@@ -96,7 +101,7 @@ std::vector<int16_t> paddedGrey(const StereoSnapshot& frames, StereoSnapshot::Fr
 
 }  // namespace
 
-CensusCodes CensusCodes::of(const StereoSnapshot& frames, int32_t censusRadius) {
+CensusCodes CensusCodes::of(const StereoSnapshot& frames, int32_t censusRadius, int32_t threads) {
   if (censusRadius < 1 || censusRadius > 3) {
     throw std::invalid_argument("census radius " + std::to_string(censusRadius) +
                                 " is outside 1..3");
@@ -107,13 +112,35 @@ CensusCodes CensusCodes::of(const StereoSnapshot& frames, int32_t censusRadius) 
   codes.m_radius = censusRadius;
   if (codes.m_width == 0 || codes.m_height == 0) return codes;
   const int64_t planeSize = int64_t{codes.m_width} * codes.m_height;
-  codes.m_bits.resize(size_t(2 * codes.planes() * planeSize));
+  codes.m_bits = detail::filledVector(size_t(2 * codes.planes() * planeSize), uint16_t{0});
   const int64_t stride = codes.m_width + 2 * censusRadius + kMaxVectorLanes;
-  for (const auto frame : {StereoSnapshot::Frame::Left, StereoSnapshot::Frame::Right}) {
+  const auto codesOf = [&](StereoSnapshot::Frame frame) {
     const std::vector<int16_t> grey = paddedGrey(frames, frame, censusRadius, stride);
     uint16_t* out = codes.m_bits.data() + static_cast<size_t>(frame) * codes.planes() * planeSize;
     detail::censusRows(grey.data(), stride, codes.m_width, censusRadius, 0, codes.m_height - 1,
                        out, planeSize);
+  };
+  // The frames' codes lie apart: with a second thread, the right frame's are made there.
+  std::exception_ptr failure;
+  std::vector<std::thread> worker;
+  const bool apart = threads >= 2 && detail::tryStartThread(worker, [&] {
+    try {
+      codesOf(StereoSnapshot::Frame::Right);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    codesOf(StereoSnapshot::Frame::Left);
+  } catch (...) {
+    if (apart) worker.front().join();
+    throw;
+  }
+  if (apart) {
+    worker.front().join();
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    codesOf(StereoSnapshot::Frame::Right);
   }
   return codes;
 }

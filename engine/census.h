@@ -23,8 +23,9 @@ class CensusCodes {
   // The codes of every pixel the snapshot holds. Rows beyond the snapshot's count as outside
   // the frame: for a snapshot of a band of rows, the codes of its outer c rows are the frame's
   // only where the band ends at the frame's edge (the callers copy c rows more than they read).
-  // censusRadius must lie in 1..3 (std::invalid_argument otherwise).
-  static CensusCodes of(const StereoSnapshot& frames, int32_t censusRadius);
+  // censusRadius must lie in 1..3 (std::invalid_argument otherwise). With threads >= 2 the two
+  // frames' codes are made side by side.
+  static CensusCodes of(const StereoSnapshot& frames, int32_t censusRadius, int32_t threads = 1);
 
   CensusCodes() = default;  // 0 x 0
 

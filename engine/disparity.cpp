@@ -12,6 +12,7 @@
 
 #include "engine/census.h"
 #include "engine/decision.h"
+#include "engine/large_buffer.h"
 #include "engine/row_sweeper.h"
 #include "engine/sgm.h"
 #include "engine/threads.h"
@@ -135,21 +136,21 @@ void runRows(Job& job, Runs& runs) {
   }
 }
 
+}  // namespace
+
+namespace detail {
+
 DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras) {
   DisparityResult result;
   result.width = width;
   result.height = height;
   const size_t pixels = size_t(width) * height;
-  result.disparity.assign(pixels, kNoEstimate);
-  if (extras.winnerCosts) result.winnerCost.assign(pixels, 0);
-  if (extras.peakRatios) result.peakRatio.assign(pixels, 0.0f);
-  if (extras.rightWinners) result.rightWinner.assign(pixels, 0);
+  result.disparity = filledVector(pixels, kNoEstimate);
+  if (extras.winnerCosts) result.winnerCost = filledVector(pixels, int32_t{0});
+  if (extras.peakRatios) result.peakRatio = filledVector(pixels, 0.0f);
+  if (extras.rightWinners) result.rightWinner = filledVector(pixels, int32_t{0});
   return result;
 }
-
-}  // namespace
-
-namespace detail {
 
 int32_t usableCores() {
 #ifdef __linux__
@@ -167,17 +168,19 @@ Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params
   if (auto problem = paramsProblem(params)) {
     return EngineError{EngineStatus::InvalidParams, *problem};
   }
-  DisparityResult result = emptyResult(frames.width(), frames.height(), extras);
-  if (frames.width() == 0 || frames.height() == 0) return result;
-
+  if (frames.width() == 0 || frames.height() == 0) {
+    return detail::emptyResult(frames.width(), frames.height(), extras);
+  }
   if (params.aggregation != Aggregation::Box) {
     return detail::computeSgm(frames, params, extras, progress, stop, threads);
   }
-  std::optional<CensusCodes> census;
-  if (params.cost == CostKind::Census) census = CensusCodes::of(frames, params.censusRadius);
-
+  DisparityResult result = detail::emptyResult(frames.width(), frames.height(), extras);
   const int32_t cores = detail::usableCores();
   const int32_t threadCount = std::clamp(threads > 0 ? threads : cores, 1, frames.height());
+  std::optional<CensusCodes> census;
+  if (params.cost == CostKind::Census) {
+    census = CensusCodes::of(frames, params.censusRadius, threadCount);
+  }
   constexpr int32_t kRunsPerThread = 4;
   Runs runs{frames.height(), std::min(frames.height(), threadCount * kRunsPerThread)};
   Job job(frames, params, extras, progress, stop, result);

@@ -190,8 +190,67 @@ inline void StageForSlice(const int32_t* cost, int32_t count, int32_t width, int
   }
 }
 
+// The sweep of the plain rule (the winner, and its neighbours' costs for the subpixel rule)
+// in 16 bits: twice the lanes per vector of the keyed sweep below. Exact for r <= 4: a real
+// lane's C is at most (2r+1)^2 x 768 = 62,208 < 2^16 (census: 81 x 48), and the running sum
+// C(x) = C(x - 1) + V(x + r) - V(x - r - 1) is formed modulo 2^16, so it comes out exact
+// whatever it passes through. A pad lane's C (up to 81 x 16383) wraps and is never read.
+// Every real C is below 0xFFFF, which stands for "none yet".
+void SweepRowNarrow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t count,
+                    const SweepOutput& out) {
+  const hn::ScalableTag<uint16_t> d;
+  const hn::RebindToSigned<decltype(d)> di;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+  const int32_t lanes = sums.lanes;  // at most 1024 (see kLaneBits)
+  const auto columnAt = [&](int32_t x) {
+    return sums.columns + int64_t{x - sums.firstColumn} * lanes;
+  };
+  const auto never = hn::Set(d, uint16_t{0xFFFF});
+  const auto countVec = hn::Set(d, static_cast<uint16_t>(count));
+  HWY_ALIGN uint16_t cost[1 << kLaneBits];
+  for (int32_t lane = 0; lane < lanes; lane += n) {
+    auto sum = hn::Zero(d);
+    for (int32_t x = -radius; x <= radius; ++x) {
+      sum = hn::Add(sum, hn::BitCast(d, hn::LoadU(di, columnAt(x) + lane)));
+    }
+    hn::Store(sum, d, cost + lane);
+  }
+  for (int32_t x = 1; x <= width; ++x) {
+    const int16_t* entering = columnAt(x + radius);
+    const int16_t* leaving = columnAt(x - radius - 1);
+    auto best = never;
+    auto bestLane = hn::Zero(d);
+    for (int32_t lane = 0; lane < lanes; lane += n) {
+      // V lies in 0..16383: the change fits int16.
+      const auto change = hn::Sub(hn::LoadU(di, entering + lane), hn::LoadU(di, leaving + lane));
+      const auto c = hn::Add(hn::Load(d, cost + lane), hn::BitCast(d, change));
+      hn::Store(c, d, cost + lane);
+      const auto index = hn::Add(hn::Iota(d, 0), hn::Set(d, static_cast<uint16_t>(lane)));
+      const auto value = hn::IfThenElse(hn::Lt(index, countVec), c, never);
+      // Strictly below: each vector lane keeps its first (smallest) lane among equal costs.
+      const auto below = hn::Lt(value, best);
+      best = hn::IfThenElse(below, value, best);
+      bestLane = hn::IfThenElse(below, index, bestLane);
+    }
+    const uint16_t least = hn::GetLane(hn::MinOfLanes(d, best));
+    const int32_t winner = hn::GetLane(
+        hn::MinOfLanes(d, hn::IfThenElse(hn::Eq(best, hn::Set(d, least)), bestLane, never)));
+    const int32_t at = x - 1;
+    out.winnerLane[at] = winner;
+    out.winnerCost[at] = least;
+    if (out.minusCost != nullptr) {
+      out.minusCost[at] = winner > 0 ? cost[winner - 1] : 0;
+      out.plusCost[at] = winner + 1 < count ? cost[winner + 1] : 0;
+    }
+  }
+}
+
 void SweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t count,
               int32_t firstX, int32_t lastX, int32_t* cost, const SweepOutput& out) {
+  if (radius <= 4 && out.rivalCost == nullptr && out.rightKey == nullptr &&
+      out.slice == nullptr && firstX == 1 && lastX == width) {
+    return SweepRowNarrow(sums, radius, width, count, out);
+  }
   const hn::ScalableTag<int32_t> d32;
   const hn::Rebind<int16_t, decltype(d32)> d16;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d32));

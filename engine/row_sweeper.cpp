@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/large_buffer.h"
+
 namespace stereoprobe::engine::detail {
 
 RowSweeper::RowSweeper(const StereoSnapshot& frames, int32_t firstRow, int32_t frameHeight,
@@ -18,7 +20,8 @@ RowSweeper::RowSweeper(const StereoSnapshot& frames, int32_t firstRow, int32_t f
   m_firstColumn = m_firstX - setup.radius - 1;
   const int32_t columnCount = m_lastX + setup.radius - m_firstColumn + 1;
 
-  m_columns.resize(size_t(columnCount) * m_lanes);
+  // Filled by startAt: the census cost at radius 0 never uses them.
+  m_columnCount = columnCount;
 
   // The three channels of a reversed right row lie one after another in one buffer.
   m_pad = std::max(0, -setup.minDisparity);
@@ -77,6 +80,7 @@ const RowPair* RowSweeper::rowPair(int32_t y, int which) {
 bool RowSweeper::startAt(int32_t y, const std::function<bool()>& stopped) {
   // Every row outside: each real lane sums 2r+1 pixels of 768. Pad lanes never win.
   const auto outsideColumn = static_cast<int16_t>((2 * m_setup.radius + 1) * m_outsidePixel);
+  if (m_columns.empty()) m_columns = filledVector(size_t(m_columnCount) * m_lanes, int16_t{0});
   for (auto column = m_columns.begin(); column != m_columns.end(); column += m_lanes) {
     std::fill_n(column, m_setup.count, outsideColumn);
     std::fill(column + m_setup.count, column + m_lanes, kPadColumn);

@@ -54,6 +54,9 @@ class RowSweeper {
     detail::censusCosts(*rowPair(y, 0), m_width, m_setup.minDisparity, m_setup.count, m_lanes,
                         m_outsidePixel, costs);
   }
+  // Row y's codes as censusCostsAt reads them, for a kernel that computes the costs itself.
+  const RowPair& censusRow(int32_t y) { return *rowPair(y, 0); }
+  int16_t outsidePixel() const { return m_outsidePixel; }
   // The sweep of the current row; results below, per left pixel X at X - 1.
   void sweep();
 
@@ -87,6 +90,7 @@ class RowSweeper {
   int32_t m_firstX;          // the sweep's left pixels
   int32_t m_lastX;
   int32_t m_firstColumn;     // the stored columns
+  int32_t m_columnCount;     // stored columns
   std::vector<int16_t> m_columns;
   int32_t m_pad;             // reversed right rows: readable from index -m_pad (dmin < 0)
   size_t m_channelSize;

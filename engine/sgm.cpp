@@ -33,6 +33,10 @@ bool sgmFitsIn16Bits(const MatchParams& params) {
          65535;
 }
 
+bool sgmRowsFitIn8Bits(const MatchParams& params) {
+  return sgmFitsIn16Bits(params) && largestCost(params) + 2 * int64_t{penaltiesOf(params).p2} <= 255;
+}
+
 namespace {
 
 // The lanes the cost rows come in: the box-sum machinery's padding (a multiple of the int16
@@ -51,7 +55,7 @@ struct Geometry {
   int32_t verticals;  // vertical paths per pass: 1 or 3
   int64_t stride() const { return guard + lanes; }
   int64_t rowElements() const { return int64_t{width} * lanes; }
-  int64_t pathRowElements() const { return int64_t{width} * stride() + guard; }
+  int64_t pathRowElements() const { return (int64_t{width} + 1) * stride() + guard; }
 };
 
 Geometry geometryOf(const MatchParams& params, int32_t width, int32_t height, size_t bytes) {
@@ -61,15 +65,17 @@ Geometry geometryOf(const MatchParams& params, int32_t width, int32_t height, si
 }
 
 int64_t passBytes(const Geometry& g, const MatchParams& params, size_t bytes) {
+  // The path rows may be 8-bit (sgmRowsFitIn8Bits); counted at full width, an upper bound.
   const int64_t rows = 2 /* cost, own sum */ * g.rowElements() +
-                       2 * g.verticals * g.pathRowElements() + 4 * (g.stride() + g.guard);
+                       g.verticals * g.pathRowElements() + 4 * (g.stride() + g.guard);
   const int64_t columns = (int64_t{g.width} + 2 * params.radius + 2) * g.lanes * 2;
   return rows * int64_t(bytes) + columns + 16 * int64_t{g.width} * 4;
 }
 
 std::string mebibytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
 
-// Shared by the passes of one run. T is the width of L and S.
+// Shared by the passes of one run. T is the width of S and of the arithmetic; L may be stored
+// narrower (see PathRow::narrowRows).
 template <typename T>
 struct Run {
   const StereoSnapshot& frames;
@@ -83,8 +89,11 @@ struct Run {
   std::unique_ptr<std::atomic<uint8_t>[]> claimed;
   std::unique_ptr<std::atomic<uint8_t>[]> ready;
   // Row y's S, from the pass that completed it (0 upward, 1 downward): each pass may keep its
-  // own readout arrays.
+  // own readout arrays. Either the whole row of S (sink), or its readout made by the kernel
+  // pixel by pixel: `readout` gives the arrays to fill, `decided` is called once they are.
   std::function<void(int32_t pass, int32_t y, const T* sum)> sink;
+  std::function<const RowReadout<T>*(int32_t pass, int32_t y)> readout;
+  std::function<void(int32_t pass, int32_t y)> decided;
   const ProgressCallback& progress;
   const std::atomic<bool>* stop;
   std::atomic<bool> cancelled{false};
@@ -125,7 +134,8 @@ struct Run {
   }
 };
 
-// One pass: its cost rows, its paths' last rows, and its own sum row for the rows it decides.
+// One pass: its cost row (none when the kernel computes the census cost itself), one row of L
+// per path, and a sum row for the rows it completes when they go to a sink.
 template <typename T>
 class Pass {
  public:
@@ -136,16 +146,26 @@ class Pass {
                    false, run.census}) {
     const Geometry& g = run.g;
     const T sentinel = sizeof(T) == 2 ? T(kSentinel16) : T(kSentinel32);
-    m_cost.assign(size_t(g.rowElements()), 0);
-    m_sum.assign(size_t(g.rowElements()), 0);
-    for (int32_t k = 0; k < g.verticals; ++k) {
-      for (int which = 0; which < 2; ++which) {
-        m_rows[k][which].assign(size_t(g.pathRowElements()), sentinel);
-        m_mins[k][which].assign(size_t(g.width), 0);
-      }
+    if (!(run.census != nullptr && run.params.radius == 0 && sizeof(T) == 2)) {
+      m_cost.assign(size_t(g.rowElements()), 0);
     }
-    for (auto& block : m_horizontal) block.assign(size_t(g.stride() + g.guard), sentinel);
-    m_zero.assign(size_t(g.stride() + g.guard), 0);
+    m_pixelSum.assign(size_t(g.lanes), 0);
+    if (!run.readout) m_sum.assign(size_t(g.rowElements()), 0);
+    m_narrow = sizeof(T) == 2 && sgmRowsFitIn8Bits(run.params);
+    const auto blocks = [&](std::vector<uint8_t>& bytes, int64_t elements, bool guards) {
+      bytes = filledVector(size_t(elements) * (m_narrow ? 1 : sizeof(T)), uint8_t{0});
+      if (m_narrow) {
+        std::fill_n(bytes.data(), elements, guards ? kSentinel8 : uint8_t{0});
+      } else {
+        std::fill_n(reinterpret_cast<T*>(bytes.data()), elements, guards ? sentinel : T{0});
+      }
+    };
+    for (int32_t k = 0; k < g.verticals; ++k) {
+      blocks(m_rows[k], g.pathRowElements(), true);
+      m_mins[k].assign(size_t(g.width) + 1, 0);
+    }
+    for (auto& block : m_horizontal) blocks(block, g.stride() + g.guard, true);
+    blocks(m_zero, g.stride() + g.guard, false);
   }
 
   // False when stopped.
@@ -156,10 +176,15 @@ class Pass {
     const int32_t last = m_upward ? run.lastWanted : run.firstWanted;
     const int32_t step = m_upward ? 1 : -1;
     const bool direct = run.census != nullptr && run.params.radius == 0;
+    const bool fused = direct && sizeof(T) == 2;  // the kernel computes C itself
     for (int32_t y = first; y != last + step; y += step) {
       if (run.stopRequested()) return false;
       if (direct) {
-        m_sweeper.censusCostsAt(y, m_cost.data());
+        if (fused) {
+          m_census = &m_sweeper.censusRow(y);
+        } else {
+          m_sweeper.censusCostsAt(y, m_cost.data());
+        }
       } else if (y == first) {
         if (!m_sweeper.startAt(y, [&run] { return run.stopRequested(); })) return false;
       } else if (m_upward) {
@@ -186,21 +211,27 @@ class Pass {
     row.guard = run.g.guard;
     row.p1 = static_cast<T>(run.penalties.p1);
     row.p2 = static_cast<T>(run.penalties.p2);
-    row.cost = m_cost.data();
+    row.cost = m_census != nullptr ? nullptr : m_cost.data();
+    row.census = m_census;
+    row.minDisparity = run.params.minDisparity;
+    row.outsideCost = static_cast<T>(m_sweeper.outsidePixel());
     row.step = m_upward ? 1 : -1;
     row.verticals = run.g.verticals;
     for (int32_t k = 0; k < run.g.verticals; ++k) {
-      row.prevRow[k] = firstRow ? nullptr : m_rows[k][m_turn].data();
-      row.prevMin[k] = m_mins[k][m_turn].data();
-      row.nextRow[k] = m_rows[k][m_turn ^ 1].data();
-      row.nextMin[k] = m_mins[k][m_turn ^ 1].data();
+      row.rows[k] = m_rows[k].data();
+      row.mins[k] = m_mins[k].data();
     }
+    row.rowIndex = m_rowIndex;
+    row.narrowRows = m_narrow;
+    row.firstRow = firstRow;
+    row.pixelSum = m_pixelSum.data();
     row.horizontal[0] = m_horizontal[0].data();
     row.horizontal[1] = m_horizontal[1].data();
     row.zero = m_zero.data();
     if (wanted) {
       if (!run.claimed[size_t(y)].exchange(1)) {
         row.sumOut = run.storedRow(y);
+        row.streamSum = true;
       } else {
         // The other pass claimed the row first: it is storing its sum there now, or did.
         while (run.ready[size_t(y)].load(std::memory_order_acquire) == 0) {
@@ -208,27 +239,36 @@ class Pass {
           std::this_thread::yield();
         }
         row.sumIn = run.storedRow(y);
-        row.sumOut = m_sum.data();
+        if (run.readout) {
+          row.readout = run.readout(m_upward ? 0 : 1, y);
+        } else {
+          row.sumOut = m_sum.data();
+        }
         second = true;
       }
     }
     aggregateRow(row);
-    m_turn ^= 1;
+    ++m_rowIndex;
     if (wanted && !second) run.ready[size_t(y)].store(1, std::memory_order_release);
-    if (second) run.sink(m_upward ? 0 : 1, y, m_sum.data());
+    if (second && run.readout) run.decided(m_upward ? 0 : 1, y);
+    if (second && !run.readout) run.sink(m_upward ? 0 : 1, y, m_sum.data());
     return true;
   }
 
   Run<T>& m_run;
   bool m_upward;
   RowSweeper m_sweeper;
-  std::vector<T> m_cost;             // C of the current row
-  std::vector<T> m_sum;              // S of a row this pass decides
-  std::vector<T> m_rows[3][2];       // each vertical path's L: the previous row and this one
-  std::vector<T> m_mins[3][2];       // ... and their m per pixel
-  std::vector<T> m_horizontal[2];
-  std::vector<T> m_zero;
-  int32_t m_turn = 0;                // which of each pair is the previous row
+  std::vector<T> m_cost;             // C of the current row, unless the kernel computes it
+  const RowPair* m_census = nullptr; // ... from these codes
+  std::vector<T> m_sum;              // S of a row this pass decides, for the sink
+  std::vector<T> m_pixelSum;         // S of one pixel, for the kernel's readout
+  bool m_narrow = false;             // L in 8 bits (see PathRow::narrowRows)
+  // Blocks of L as bytes: T or uint8_t elements.
+  std::vector<uint8_t> m_rows[3];    // each vertical path's L, updated in place
+  std::vector<T> m_mins[3];          // ... and their m per block
+  std::vector<uint8_t> m_horizontal[2];
+  std::vector<uint8_t> m_zero;
+  int32_t m_rowIndex = 0;            // rows aggregated so far
 };
 
 // Both passes, on two threads or one after the other. False when stopped; exceptions pass on.
@@ -279,19 +319,37 @@ class RowDecider {
         m_rivals(params.uniquenessPercent.has_value() || extras.peakRatios),
         m_right(params.leftRightTolerance.has_value() || extras.rightWinners) {}
 
-  void decide(int32_t y, const T* sum) {
+  // The arrays the readout of row y fills.
+  const RowReadout<T>* prepare() {
     const int32_t width = m_g.width;
     m_winnerLane.resize(size_t(width));
     m_winnerCost.resize(size_t(width));
     if (m_rivals) m_rivalCost.resize(size_t(width));
+    if (m_params.subpixel) {
+      m_minusCost.resize(size_t(width));
+      m_plusCost.resize(size_t(width));
+    }
     if (m_right) {
       m_rightBest.assign(size_t(width + m_g.lanes - 1), std::numeric_limits<int32_t>::max());
       m_rightLane.assign(size_t(width + m_g.lanes - 1), 0);
     }
-    readRow(RowReadout<T>{width, m_g.lanes, m_g.count, sum, m_winnerLane.data(),
-                          m_winnerCost.data(), m_rivals ? m_rivalCost.data() : nullptr,
-                          m_right ? m_rightBest.data() : nullptr,
-                          m_right ? m_rightLane.data() : nullptr});
+    m_readout = RowReadout<T>{width,
+                              m_g.lanes,
+                              m_g.count,
+                              nullptr,
+                              m_winnerLane.data(),
+                              m_winnerCost.data(),
+                              m_rivals ? m_rivalCost.data() : nullptr,
+                              m_right ? m_rightBest.data() : nullptr,
+                              m_right ? m_rightLane.data() : nullptr,
+                              m_params.subpixel ? m_minusCost.data() : nullptr,
+                              m_params.subpixel ? m_plusCost.data() : nullptr};
+    return &m_readout;
+  }
+
+  // Row y from the arrays that prepare() gave and the readout filled.
+  void decide(int32_t y) {
+    const int32_t width = m_g.width;
     const size_t rowStart = size_t(y - 1) * width;
     const int32_t dmin = m_params.minDisparity;
     for (int32_t x = 1; x <= width; ++x) {
@@ -313,10 +371,8 @@ class RowDecider {
       }
       double value = winner;
       if (m_params.subpixel) {
-        const T* s = sum + size_t(x - 1) * m_g.lanes;
-        const int32_t minus = lane > 0 ? int32_t(s[lane - 1]) : 0;
-        const int32_t plus = lane + 1 < m_g.count ? int32_t(s[lane + 1]) : 0;
-        value = subpixelOf(winner, dmin, m_params.maxDisparity, minus, best, plus);
+        value = subpixelOf(winner, dmin, m_params.maxDisparity, m_minusCost[size_t(x - 1)], best,
+                           m_plusCost[size_t(x - 1)]);
       }
       m_result.disparity[at] = static_cast<float>(value);
     }
@@ -339,6 +395,8 @@ class RowDecider {
   bool m_rivals;
   bool m_right;
   std::vector<int32_t> m_winnerLane, m_winnerCost, m_rivalCost, m_rightBest, m_rightLane;
+  std::vector<int32_t> m_minusCost, m_plusCost;
+  RowReadout<T> m_readout{};
 };
 
 std::optional<std::string> memoryProblem(const MatchParams& params, int32_t width, int32_t height) {
@@ -358,21 +416,17 @@ template <typename T>
 Outcome computeWith(const StereoSnapshot& frames, const MatchParams& params, const Extras& extras,
                     const ProgressCallback& progress, const std::atomic<bool>* stop,
                     int32_t threads) {
-  DisparityResult result;
-  result.width = frames.width();
-  result.height = frames.height();
-  const size_t pixels = size_t(frames.width()) * frames.height();
-  result.disparity.assign(pixels, kNoEstimate);
-  if (extras.winnerCosts) result.winnerCost.assign(pixels, 0);
-  if (extras.peakRatios) result.peakRatio.assign(pixels, 0.0f);
-  if (extras.rightWinners) result.rightWinner.assign(pixels, 0);
+  DisparityResult result = emptyResult(frames.width(), frames.height(), extras);
 
   std::optional<CensusCodes> census;
-  if (params.cost == CostKind::Census) census = CensusCodes::of(frames, params.censusRadius);
+  if (params.cost == CostKind::Census) {
+    census = CensusCodes::of(frames, params.censusRadius, passThreads(threads));
+  }
   const Geometry g = geometryOf(params, frames.width(), frames.height(), sizeof(T));
   Run<T> run(frames, params, census ? &*census : nullptr, g, 1, frames.height(), progress, stop);
   RowDecider<T> deciders[2] = {{params, extras, run.g, result}, {params, extras, run.g, result}};
-  run.sink = [&](int32_t pass, int32_t y, const T* sum) { deciders[pass].decide(y, sum); };
+  run.readout = [&](int32_t pass, int32_t) { return deciders[pass].prepare(); };
+  run.decided = [&](int32_t pass, int32_t y) { deciders[pass].decide(y); };
   if (!runPasses(run, passThreads(threads))) {
     return EngineError{EngineStatus::Cancelled, "the computation was cancelled"};
   }
@@ -386,7 +440,9 @@ std::variant<CostSlice, EngineError> sliceWith(const StereoSnapshot& frames, int
                                                const ProgressCallback& progress,
                                                const std::atomic<bool>* stop, int32_t threads) {
   std::optional<CensusCodes> census;
-  if (params.cost == CostKind::Census) census = CensusCodes::of(frames, params.censusRadius);
+  if (params.cost == CostKind::Census) {
+    census = CensusCodes::of(frames, params.censusRadius, passThreads(threads));
+  }
   const Geometry g = geometryOf(params, frames.width(), frames.height(), sizeof(T));
   Run<T> run(frames, params, census ? &*census : nullptr, g, y, y, progress, stop);
   CostSlice slice;
@@ -402,7 +458,7 @@ std::variant<CostSlice, EngineError> sliceWith(const StereoSnapshot& frames, int
     }
     std::vector<int32_t> lane(size_t(g.width)), cost(size_t(g.width));
     readRow(RowReadout<T>{g.width, g.lanes, g.count, sum, lane.data(), cost.data(), nullptr,
-                          nullptr, nullptr});
+                          nullptr, nullptr, nullptr, nullptr});
     slice.winner.resize(size_t(g.width));
     for (int32_t x = 0; x < g.width; ++x) slice.winner[size_t(x)] = params.minDisparity + lane[size_t(x)];
   };

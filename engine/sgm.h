@@ -32,6 +32,10 @@ std::variant<CostSlice, EngineError> sgmSlice(const StereoSnapshot& frames, int3
                                               const ProgressCallback& progress,
                                               const std::atomic<bool>* stop, int32_t threads);
 
+// A map of width x height with no estimate anywhere and the extras asked for, zero; its large
+// arrays on transparent huge pages (see adviseHugePages).
+DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras);
+
 inline constexpr int64_t kSgmMemoryLimit = int64_t{2} << 30;  // bytes
 
 // The largest cost C can take: every window pixel at the outside cost.
@@ -39,6 +43,10 @@ int64_t largestCost(const MatchParams& params);
 
 // Whether the aggregation of params runs in 16 bits: P (Cmax + P2) <= 65535 (see sgm_kernel.h).
 bool sgmFitsIn16Bits(const MatchParams& params);
+
+// Whether the aggregation of params keeps its rows of L in 8 bits: 16-bit sums and
+// Cmax + 2 P2 <= 255 (see sgm_kernel.h).
+bool sgmRowsFitIn8Bits(const MatchParams& params);
 
 // The bytes a map with params over width x height would hold at its peak, besides the frames.
 int64_t sgmMemoryNeed(const MatchParams& params, int32_t width, int32_t height);

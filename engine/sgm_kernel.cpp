@@ -1,5 +1,6 @@
 #include "engine/sgm_kernel.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/decision.h"
@@ -8,6 +9,7 @@
 #define HWY_TARGET_INCLUDE "engine/sgm_kernel.cpp"
 #include <hwy/foreach_target.h>  // re-includes this file once per target
 
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 HWY_BEFORE_NAMESPACE();
@@ -25,83 +27,347 @@ constexpr T sentinelOf() {
   }
 }
 
-// One pixel, every path of the pass: kPaths = 1 + verticals.
-template <typename T, int kPaths>
+// The first lane of the smallest S of a pixel, gathered vector by vector as its S comes out
+// (in T: every lane index fits, and S as unsigned T keeps its order).
+template <typename T>
+class WinnerSearch {
+ public:
+  using D = hn::ScalableTag<T>;
+
+  explicit WinnerSearch(int32_t count)
+      : m_count(hn::Set(D(), static_cast<T>(count))), m_best(hn::Set(D(), kNever)),
+        m_bestLane(hn::Zero(D())) {}
+
+  void add(hn::Vec<D> s, int32_t lane) {
+    const D d;
+    const auto index = hn::Add(hn::Iota(d, 0), hn::Set(d, static_cast<T>(lane)));
+    // A pad lane counts as kNever; with 16-bit sums a real S may equal it, but then every real
+    // S does (kNever is the largest T), and the smallest such lane is a real one.
+    const auto value = hn::IfThenElse(hn::Lt(index, m_count), s, hn::Set(d, kNever));
+    // Strictly below: each vector lane keeps its first (smallest) lane among equal sums.
+    const auto below = hn::Lt(value, m_best);
+    m_best = hn::IfThenElse(below, value, m_best);
+    m_bestLane = hn::IfThenElse(below, index, m_bestLane);
+  }
+
+  T least() const { return hn::GetLane(hn::MinOfLanes(D(), m_best)); }
+
+  int32_t lane(T least) const {
+    const D d;
+    const auto atLeast = hn::Eq(m_best, hn::Set(d, least));
+    return hn::GetLane(hn::MinOfLanes(d, hn::IfThenElse(atLeast, m_bestLane, hn::Set(d, kNever))));
+  }
+
+ private:
+  static constexpr T kNever = std::numeric_limits<T>::max();
+  hn::Vec<D> m_count;
+  hn::Vec<D> m_best;
+  hn::Vec<D> m_bestLane;
+};
+
+// The rest of the readout of pixel x (X - 1) from its S and winner (see RowReadout).
+// kDescending: X falls call by call, so for each right pixel d falls too and an equal S
+// replaces the one kept.
+template <typename T, bool kDescending>
+HWY_INLINE void ReadPixel(const RowReadout<T>& row, int32_t x, const T* sum, int32_t winner,
+                          T least) {
+  row.winnerLane[x] = winner;
+  row.winnerCost[x] = int32_t(least);
+  if (row.minusCost != nullptr) {
+    row.minusCost[x] = winner > 0 ? int32_t(sum[winner - 1]) : 0;
+    row.plusCost[x] = winner + 1 < row.count ? int32_t(sum[winner + 1]) : 0;
+  }
+  if (row.rivalCost != nullptr) {
+    const hn::ScalableTag<T> d;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const T never = std::numeric_limits<T>::max();
+    // Lanes winner - 1 .. winner + 1 and pad lanes are left out, as a 16-bit index (-1 and
+    // count + 2 fit int16 too).
+    const hn::RebindToSigned<decltype(d)> di;
+    using TI = hn::TFromD<decltype(di)>;
+    const auto belowNear = hn::Set(di, static_cast<TI>(winner - 2));
+    const auto aboveNear = hn::Set(di, static_cast<TI>(winner + 2));
+    const auto countVec = hn::Set(di, static_cast<TI>(row.count));
+    auto rival = hn::Set(d, never);
+    for (int32_t lane = 0; lane < row.lanes; lane += n) {
+      const auto index = hn::Add(hn::Iota(di, 0), hn::Set(di, static_cast<TI>(lane)));
+      const auto excluded = hn::Or(hn::And(hn::Gt(index, belowNear), hn::Lt(index, aboveNear)),
+                                   hn::Not(hn::Lt(index, countVec)));
+      rival = hn::Min(rival, hn::IfThenElse(hn::RebindMask(d, excluded), hn::Set(d, never),
+                                            hn::LoadU(d, sum + lane)));
+    }
+    // A rival exists when some real lane lies outside winner -+ 1 (a 16-bit S may equal
+    // `never` itself).
+    const int32_t near = std::min(row.count - 1, winner + 1) - std::max(0, winner - 1) + 1;
+    row.rivalCost[x] = row.count > near ? int32_t(hn::GetLane(hn::MinOfLanes(d, rival)))
+                                        : std::numeric_limits<int32_t>::max();  // kNoRival
+  }
+  if (row.rightBest == nullptr) return;
+  const hn::ScalableTag<int32_t> d32;
+  const hn::Rebind<T, decltype(d32)> dT;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
+  const auto never = hn::Set(d32, std::numeric_limits<int32_t>::max());
+  const auto countVec = hn::Set(d32, row.count);
+  int32_t* rightBest = row.rightBest + (row.width - 1 - x);
+  int32_t* rightLane = row.rightLane + (row.width - 1 - x);
+  for (int32_t lane = 0; lane < row.lanes; lane += n) {
+    const auto index = hn::Add(hn::Iota(d32, 0), hn::Set(d32, lane));
+    // S < 2^27 (see the header): as int32 it keeps its order.
+    auto wide = hn::Zero(d32);
+    if constexpr (sizeof(T) == 2) {
+      wide = hn::PromoteTo(d32, hn::LoadU(dT, sum + lane));
+    } else {
+      wide = hn::BitCast(d32, hn::LoadU(dT, sum + lane));
+    }
+    const auto s = hn::IfThenElse(hn::Lt(index, countVec), wide, never);
+    // Lane i is the right pixel X - dmin - i. With X rising, d rises for each right pixel
+    // and "strictly below" keeps its smallest d; with X falling, "not above" does.
+    const auto known = hn::LoadU(d32, rightBest + lane);
+    const auto better = kDescending ? hn::And(hn::Not(hn::Gt(s, known)), hn::Lt(s, never))
+                                    : hn::Lt(s, known);
+    hn::StoreU(hn::IfThenElse(better, s, known), d32, rightBest + lane);
+    hn::StoreU(hn::IfThenElse(better, index, hn::LoadU(d32, rightLane + lane)), d32,
+               rightLane + lane);
+  }
+}
+
+constexpr int32_t kPrefetchPixels = 6;
+
+// C(X, d) of one pixel's lanes: from the cost row (kPlanes 0) or from the census codes.
+template <typename T, int kPlanes>
+class PixelCost {
+ public:
+  using D = hn::ScalableTag<T>;
+  using V = hn::Vec<D>;
+
+  explicit PixelCost(const PathRow<T>& row) : m_row(row) {}
+
+  void moveTo(int32_t x) {  // X - 1
+    if constexpr (kPlanes == 0) {
+      m_cost = m_row.cost + int64_t{x} * m_row.lanes;
+    } else {
+      const int32_t width = m_row.width;
+      const int32_t dmin = m_row.minDisparity;
+      // Lanes whose right pixel X - d lies in 1..width: d in X - width .. X - 1.
+      m_firstLane = std::max(0, x + 1 - width - dmin);
+      m_lastLane = std::min(m_row.count - 1, x - dmin);
+      m_rightBase = width - (x + 1) + dmin;  // right pixel X - dmin - i at this + i
+      for (int k = 0; k < kPlanes; ++k) {
+        m_left[k] = hn::Set(D(), static_cast<T>(static_cast<uint16_t>(m_row.census->left[k][x])));
+      }
+    }
+  }
+
+  V at(int32_t lane) const {
+    const D d;
+    if constexpr (kPlanes == 0) {
+      return hn::LoadU(d, m_cost + lane);
+    } else {
+      static_assert(sizeof(T) == 2, "the census cost is fused in 16 bits only");
+      const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+      const V outside = hn::Set(d, m_row.outsideCost);
+      if (lane + n - 1 < m_firstLane || lane > m_lastLane) return outside;
+      auto bits = hn::Zero(d);
+      for (int k = 0; k < kPlanes; ++k) {
+        const auto right = hn::LoadU(
+            d, reinterpret_cast<const T*>(m_row.census->rightReversed[k]) + m_rightBase + lane);
+        bits = hn::Add(bits, hn::PopulationCount(hn::Xor(m_left[k], right)));
+      }
+      if (lane >= m_firstLane && lane + n - 1 <= m_lastLane) return bits;
+      const hn::RebindToSigned<D> di;  // lane indices, -1 and count fit int16
+      const auto index = hn::Add(hn::Iota(di, 0), hn::Set(di, static_cast<int16_t>(lane)));
+      const auto inside = hn::And(hn::Gt(index, hn::Set(di, static_cast<int16_t>(m_firstLane - 1))),
+                                  hn::Lt(index, hn::Set(di, static_cast<int16_t>(m_lastLane + 1))));
+      return hn::IfThenElse(hn::RebindMask(d, inside), bits, outside);
+    }
+  }
+
+ private:
+  const PathRow<T>& m_row;
+  const T* m_cost = nullptr;
+  int32_t m_firstLane = 0;
+  int32_t m_lastLane = -1;
+  int32_t m_rightBase = 0;
+  V m_left[kPlanes > 0 ? kPlanes : 1];
+};
+
+// Where pixel x's block of vertical path k lies in its row buffer on the pass's row `rowIndex`
+// (see PathRow::rows).
+HWY_INLINE int32_t SlotOf(int32_t k, int32_t x, int32_t step, int32_t rowIndex, int32_t slots) {
+  if (k != kBehindPath(step)) return x;
+  const int32_t slot = (x - step * (rowIndex % slots)) % slots;
+  return slot < 0 ? slot + slots : slot;
+}
+
+// L blocks of R elements, read and written as T vectors.
+template <typename T, typename R>
+struct RowStore {
+  using D = hn::ScalableTag<T>;
+  static hn::Vec<D> Load(const R* at) {
+    if constexpr (sizeof(R) == sizeof(T)) {
+      return hn::LoadU(D(), at);
+    } else {
+      return hn::PromoteTo(D(), hn::LoadU(hn::Rebind<R, D>(), at));
+    }
+  }
+  // Exact: an R value (see PathRow::narrowRows).
+  static void Store(hn::Vec<D> v, R* at) {
+    if constexpr (sizeof(R) == sizeof(T)) {
+      hn::StoreU(v, D(), at);
+    } else {
+      const hn::Rebind<R, D> dR;
+      hn::StoreU(hn::TruncateTo(dR, v), dR, at);
+    }
+  }
+};
+
+// The row of every path of the pass: kPaths = 1 + verticals. Each vertical path's row buffer
+// is updated in place: a lane vector's new L is stored only after the path's next vector's
+// predecessors (lanes d - 1 .. d + n) have been loaded, so that every load sees the previous
+// row's L.
+template <typename T, typename R, int kPaths, int kPlanes>
 void AggregateRowFor(const PathRow<T>& row) {
   const hn::ScalableTag<T> d;
   using V = hn::Vec<decltype(d)>;
+  using Store = RowStore<T, R>;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d));
   const int32_t width = row.width;
   const int32_t lanes = row.lanes;
   const int32_t stride = row.guard + row.lanes;
-  const T sentinel = sentinelOf<T>();
+  const int32_t slots = width + 1;
+  const T sentinel = sizeof(R) == 1 ? T{kSentinel8} : sentinelOf<T>();
   const auto p1 = hn::Set(d, row.p1);
   const auto laneOffsets = hn::Iota(d, 0);
   const auto countVec = hn::Set(d, static_cast<T>(row.count));
-  const T* zero = row.zero + row.guard;
+  const R* zero = static_cast<const R*>(row.zero) + row.guard;
+  R* const rows[3] = {static_cast<R*>(row.rows[0]), static_cast<R*>(row.rows[1]),
+                      static_cast<R*>(row.rows[2])};
+  R* const horizontal[2] = {static_cast<R*>(row.horizontal[0]), static_cast<R*>(row.horizontal[1])};
   constexpr int32_t kOffsets[3] = {0, -1, 1};  // the vertical paths' predecessors: X, X-1, X+1
+  const bool readout = row.readout != nullptr;
+  // Pixels without a stored sum (a slice's other rows) sum into the scratch block.
+  T* scratch = row.pixelSum;
 
-  const T* horizontalPrev = zero;
+  const R* horizontalPrev = zero;
   T horizontalMin = 0;
   int32_t turn = 0;
   for (int32_t i = 0; i < width; ++i) {
     const int32_t x = row.step > 0 ? i : width - 1 - i;  // X - 1
-    const T* prev[kPaths];
-    T* next[kPaths];
+    const R* prev[kPaths];
+    R* next[kPaths];
     T mins[kPaths];
+    int32_t slot[kPaths];
     prev[0] = horizontalPrev;
     mins[0] = horizontalMin;
-    next[0] = row.horizontal[turn] + row.guard;
+    next[0] = horizontal[turn] + row.guard;
     for (int32_t k = 0; k + 1 < kPaths; ++k) {
       const int32_t from = x + kOffsets[k];
-      const bool inside = row.prevRow[k] != nullptr && from >= 0 && from < width;
-      prev[k + 1] = inside ? row.prevRow[k] + int64_t{from} * stride + row.guard : zero;
-      mins[k + 1] = inside ? row.prevMin[k][from] : T{0};
-      next[k + 1] = row.nextRow[k] + int64_t{x} * stride + row.guard;
+      const bool inside = !row.firstRow && from >= 0 && from < width;
+      // The predecessor's slot on the previous row; for the path from behind it is this
+      // pixel's slot on this row.
+      const int32_t fromSlot = SlotOf(k, from, row.step, row.rowIndex - 1, slots);
+      prev[k + 1] = inside ? rows[k] + int64_t{fromSlot} * stride + row.guard : zero;
+      mins[k + 1] = inside ? row.mins[k][fromSlot] : T{0};
+      slot[k + 1] = SlotOf(k, x, row.step, row.rowIndex, slots);
+      next[k + 1] = rows[k] + int64_t{slot[k + 1]} * stride + row.guard;
     }
-    V mP2[kPaths], m[kPaths], least[kPaths];
+    V mP2[kPaths], m[kPaths], least[kPaths], pending[kPaths];
     for (int32_t p = 0; p < kPaths; ++p) {
       m[p] = hn::Set(d, mins[p]);
       mP2[p] = hn::Set(d, static_cast<T>(mins[p] + row.p2));
       least[p] = hn::Set(d, sentinel);
+      pending[p] = least[p];
     }
-    const T* cost = row.cost + int64_t{x} * lanes;
+    PixelCost<T, kPlanes> cost(row);
+    cost.moveTo(x);
+    WinnerSearch<T> winner(row.count);
     const T* sumIn = row.sumIn != nullptr ? row.sumIn + int64_t{x} * lanes : nullptr;
-    T* sumOut = row.sumOut != nullptr ? row.sumOut + int64_t{x} * lanes : nullptr;
+    T* sumOut = readout ? row.pixelSum
+                        : (row.sumOut != nullptr ? row.sumOut + int64_t{x} * lanes : scratch);
+    if (sumIn != nullptr) {
+      // The stored sums come from memory, a pixel's block after another: ask for them a few
+      // pixels ahead.
+      const int32_t ahead = x + kPrefetchPixels * row.step;
+      if (ahead >= 0 && ahead < width) {
+        const T* at = row.sumIn + int64_t{ahead} * lanes;
+        for (int32_t b = 0; b < lanes * int32_t(sizeof(T)); b += 64) {
+          hwy::Prefetch(reinterpret_cast<const uint8_t*>(at) + b);
+        }
+      }
+    }
     for (int32_t lane = 0; lane < lanes; lane += n) {
-      const auto c = hn::LoadU(d, cost + lane);
+      const auto c = cost.at(lane);
       const bool padded = lane + n > row.count;
       const auto real = hn::Lt(hn::Add(laneOffsets, hn::Set(d, static_cast<T>(lane))), countVec);
       auto sum = hn::Zero(d);
       for (int32_t p = 0; p < kPaths; ++p) {
-        const T* from = prev[p] + lane;
-        const auto step = hn::Add(hn::Min(hn::LoadU(d, from - 1), hn::LoadU(d, from + 1)), p1);
-        const auto best = hn::Min(hn::Min(hn::LoadU(d, from), step), mP2[p]);
+        const R* from = prev[p] + lane;
+        const auto below = Store::Load(from - 1);
+        const auto same = Store::Load(from);
+        const auto above = Store::Load(from + 1);
+        if (lane > 0) Store::Store(pending[p], next[p] + lane - n);
+        const auto step = hn::Add(hn::Min(below, above), p1);
+        const auto best = hn::Min(hn::Min(same, step), mP2[p]);
         auto l = hn::Add(c, hn::Sub(best, m[p]));
         if (padded) l = hn::IfThenElse(real, l, hn::Set(d, sentinel));
-        hn::StoreU(l, d, next[p] + lane);
+        pending[p] = l;
         least[p] = hn::Min(least[p], l);
         sum = hn::Add(sum, l);
       }
       if (sumIn != nullptr) sum = hn::Add(sum, hn::LoadU(d, sumIn + lane));
-      if (sumOut != nullptr) hn::StoreU(sum, d, sumOut + lane);
+      if (readout) winner.add(sum, lane);
+      if (row.streamSum) {
+        hn::Stream(sum, d, sumOut + lane);
+      } else {
+        hn::StoreU(sum, d, sumOut + lane);
+      }
+    }
+    for (int32_t p = 0; p < kPaths; ++p) Store::Store(pending[p], next[p] + lanes - n);
+    if (readout) {
+      const T least = winner.least();
+      if (row.step > 0) {
+        ReadPixel<T, false>(*row.readout, x, row.pixelSum, winner.lane(least), least);
+      } else {
+        ReadPixel<T, true>(*row.readout, x, row.pixelSum, winner.lane(least), least);
+      }
     }
     horizontalMin = hn::GetLane(hn::MinOfLanes(d, least[0]));
     horizontalPrev = next[0];
     turn ^= 1;
     for (int32_t k = 0; k + 1 < kPaths; ++k) {
-      row.nextMin[k][x] = hn::GetLane(hn::MinOfLanes(d, least[k + 1]));
+      row.mins[k][slot[k + 1]] = hn::GetLane(hn::MinOfLanes(d, least[k + 1]));
     }
+  }
+  if (row.streamSum) hwy::FlushStream();  // before the row is marked ready for the other pass
+}
+
+template <typename T, int kPlanes>
+void AggregateRowWith(const PathRow<T>& row) {
+  if constexpr (sizeof(T) == 2) {
+    if (row.narrowRows) {
+      if (row.verticals == 1) return AggregateRowFor<T, uint8_t, 2, kPlanes>(row);
+      return AggregateRowFor<T, uint8_t, 4, kPlanes>(row);
+    }
+  }
+  if (row.verticals == 1) {
+    AggregateRowFor<T, T, 2, kPlanes>(row);
+  } else {
+    AggregateRowFor<T, T, 4, kPlanes>(row);
   }
 }
 
 template <typename T>
 void AggregateRowOf(const PathRow<T>& row) {
-  if (row.verticals == 1) {
-    AggregateRowFor<T, 2>(row);
-  } else {
-    AggregateRowFor<T, 4>(row);
+  if constexpr (sizeof(T) == 2) {
+    if (row.cost == nullptr) {
+      switch (row.census->censusPlanes) {
+        case 1: return AggregateRowWith<T, 1>(row);
+        case 2: return AggregateRowWith<T, 2>(row);
+        default: return AggregateRowWith<T, 3>(row);
+      }
+    }
   }
+  AggregateRowWith<T, 0>(row);
 }
 
 void AggregateRow16(const PathRow<uint16_t>& row) { AggregateRowOf(row); }
@@ -109,59 +375,14 @@ void AggregateRow32(const PathRow<uint32_t>& row) { AggregateRowOf(row); }
 
 template <typename T>
 void ReadRowFor(const RowReadout<T>& row) {
-  const hn::ScalableTag<int32_t> d32;
-  const hn::Rebind<T, decltype(d32)> dT;
-  const int32_t n = static_cast<int32_t>(hn::Lanes(d32));
-  const auto laneOffsets = hn::Iota(d32, 0);
-  const auto never = hn::Set(d32, std::numeric_limits<int32_t>::max());
-  const auto countVec = hn::Set(d32, row.count);
-  // S < 2^27 (see the header): as int32 it keeps its order.
-  const auto load = [&](const T* at) {
-    if constexpr (sizeof(T) == 2) {
-      return hn::PromoteTo(d32, hn::LoadU(dT, at));
-    } else {
-      return hn::BitCast(d32, hn::LoadU(dT, at));
-    }
-  };
+  const hn::ScalableTag<T> d;
+  const int32_t n = static_cast<int32_t>(hn::Lanes(d));
   for (int32_t x = 0; x < row.width; ++x) {
     const T* sum = row.sum + int64_t{x} * row.lanes;
-    int32_t* rightBest = row.rightBest != nullptr ? row.rightBest + (row.width - 1 - x) : nullptr;
-    int32_t* rightLane = row.rightLane != nullptr ? row.rightLane + (row.width - 1 - x) : nullptr;
-    auto best = never;
-    auto bestLane = hn::Zero(d32);
-    for (int32_t lane = 0; lane < row.lanes; lane += n) {
-      const auto index = hn::Add(laneOffsets, hn::Set(d32, lane));
-      const auto s = hn::IfThenElse(hn::Lt(index, countVec), load(sum + lane), never);
-      // Strictly below: each vector lane keeps its first (smallest) lane among equal sums.
-      const auto below = hn::Lt(s, best);
-      best = hn::IfThenElse(below, s, best);
-      bestLane = hn::IfThenElse(below, index, bestLane);
-      if (rightBest != nullptr) {
-        // Lane i is the right pixel X - dmin - i; X rises call by call, so d rises for each
-        // right pixel and "strictly below" keeps its smallest d.
-        const auto known = hn::LoadU(d32, rightBest + lane);
-        const auto better = hn::Lt(s, known);
-        hn::StoreU(hn::IfThenElse(better, s, known), d32, rightBest + lane);
-        hn::StoreU(hn::IfThenElse(better, index, hn::LoadU(d32, rightLane + lane)), d32,
-                   rightLane + lane);
-      }
-    }
-    const int32_t least = hn::GetLane(hn::MinOfLanes(d32, best));
-    const int32_t winner = hn::GetLane(
-        hn::MinOfLanes(d32, hn::IfThenElse(hn::Eq(best, hn::Set(d32, least)), bestLane, never)));
-    row.winnerLane[x] = winner;
-    row.winnerCost[x] = least;
-    if (row.rivalCost == nullptr) continue;
-    auto rival = never;
-    const auto belowNear = hn::Set(d32, winner - 2);
-    const auto aboveNear = hn::Set(d32, winner + 2);
-    for (int32_t lane = 0; lane < row.lanes; lane += n) {
-      const auto index = hn::Add(laneOffsets, hn::Set(d32, lane));
-      const auto excluded = hn::Or(hn::And(hn::Gt(index, belowNear), hn::Lt(index, aboveNear)),
-                                   hn::Not(hn::Lt(index, countVec)));
-      rival = hn::Min(rival, hn::IfThenElse(excluded, never, load(sum + lane)));
-    }
-    row.rivalCost[x] = hn::GetLane(hn::MinOfLanes(d32, rival));  // INT32_MAX = kNoRival
+    WinnerSearch<T> winner(row.count);
+    for (int32_t lane = 0; lane < row.lanes; lane += n) winner.add(hn::LoadU(d, sum + lane), lane);
+    const T least = winner.least();
+    ReadPixel<T, false>(row, x, sum, winner.lane(least), least);
   }
 }
 

@@ -47,6 +47,42 @@ TEST(ComputeDisparity, FollowsTheRuleAtEveryRadius) {
   }
 }
 
+// Without the rival and the right winners the sweep runs in 16 bits up to radius 4: every
+// radius of it, with and without the subpixel rule, on ranges that reach past the frame.
+TEST(ComputeDisparity, FollowsThePlainRuleAtEveryRadiusOfTheNarrowSweep) {
+  const PairPtr pair = randomDotPair(23, 14, -2, -5);
+  cutOff(*pair, Side::Right, 23 * 9 + 4);
+  const Extras winnerCosts{.winnerCosts = true};
+
+  for (int32_t radius = 0; radius <= 5; ++radius) {
+    for (const bool subpixel : {false, true}) {
+      SCOPED_TRACE("radius " + std::to_string(radius) + (subpixel ? ", subpixel" : ""));
+      const MatchParams params{.radius = radius, .minDisparity = -3, .maxDisparity = 30,
+                               .subpixel = subpixel};
+      expectLiteralRule(*pair, params, winnerCosts);
+      expectLiteralRule(*pair, params, Extras{});
+    }
+  }
+}
+
+// The largest cost the 16-bit sweep meets: 81 x 768 = 62,208 at radius 4, 255 against -1 in
+// every channel of every window pixel.
+TEST(ComputeDisparity, KeepsTheLargestCostsOfTheNarrowSweepExact) {
+  const PairPtr pair = pairOfSize(25, 23);
+  for (int32_t x = 0; x < 25; ++x) {
+    for (int32_t y = 0; y < 23; ++y) {
+      pair->LeftPixels[x][y] = {255, 255, 255};
+      pair->RightPixels[x][y] = {-1, -1, -1};
+    }
+  }
+  pair->RightPixels[12][11] = {255, 0, 255};  // one dip, so that not every cost ties
+  const MatchParams params{.radius = 4, .minDisparity = -6, .maxDisparity = 6, .subpixel = true};
+
+  expectLiteralRule(*pair, params, Extras{.winnerCosts = true});
+  const engine::DisparityResult result = computed(*pair, params, Extras{.winnerCosts = true}, 1);
+  EXPECT_EQ(62208, result.winnerCost[0]);
+}
+
 TEST(ComputeDisparity, FollowsTheRuleOverEveryKindOfRange) {
   struct Case {
     const char* what;

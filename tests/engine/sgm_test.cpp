@@ -27,7 +27,8 @@ std::string describe(const MatchParams& p) {
          (p.aggregation == Aggregation::Sgm8 ? "8 paths" : "4 paths") + ", radius " +
          std::to_string(p.radius) + ", P1 " + std::to_string(pen.p1) + ", P2 " +
          std::to_string(pen.p2) + ", range " + std::to_string(p.minDisparity) + ".." +
-         std::to_string(p.maxDisparity) + (engine::detail::sgmFitsIn16Bits(p) ? ", 16 bits" : ", 32 bits");
+         std::to_string(p.maxDisparity) + (engine::detail::sgmFitsIn16Bits(p) ? ", 16 bits" : ", 32 bits") +
+         (engine::detail::sgmRowsFitIn8Bits(p) ? ", 8-bit rows" : "");
 }
 
 // The aggregated map on every compiled target, on one thread and on both passes' threads,
@@ -66,6 +67,8 @@ TEST(SemiGlobalMap, FollowsTheRuleForEachCostPathsAndPenalties) {
       {CostKind::Census, Aggregation::Sgm4, 2, 1, 5000},
       {CostKind::Census, Aggregation::Sgm4, 2, 9, 20000},  // past 16 bits: 4 (600 + 20000)
       {CostKind::Census, Aggregation::Sgm8, 0, 5, 9000},   // past 16 bits: 8 (24 + 9000)
+      {CostKind::Census, Aggregation::Sgm8, 0, 0, 115},    // 8-bit rows at their bound: 24 + 2 x 115 = 254
+      {CostKind::Census, Aggregation::Sgm4, 0, 0, 116},    // just past it: 256, 16-bit rows
       {CostKind::Sad, Aggregation::Sgm8, 0, 0, 0},
       {CostKind::Sad, Aggregation::Sgm4, 1, {}, {}},
       {CostKind::Sad, Aggregation::Sgm8, 2, 100, 2000},
