@@ -65,17 +65,24 @@ TEST(ComputeDisparity, FollowsThePlainRuleAtEveryRadiusOfTheNarrowSweep) {
   }
 }
 
-// The largest cost the 16-bit sweep meets: 81 x 768 = 62,208 at radius 4, 255 against -1 in
-// every channel of every window pixel.
-TEST(ComputeDisparity, KeepsTheLargestCostsOfTheNarrowSweepExact) {
-  const PairPtr pair = pairOfSize(25, 23);
+// 25 x 23, 255 against -1 in every channel of every pixel: 768 a pixel, the most the rule
+// gives, at every pixel inside the frame too; one dip, so that not every cost ties.
+PairPtr largestCostPair() {
+  PairPtr pair = pairOfSize(25, 23);
   for (int32_t x = 0; x < 25; ++x) {
     for (int32_t y = 0; y < 23; ++y) {
       pair->LeftPixels[x][y] = {255, 255, 255};
       pair->RightPixels[x][y] = {-1, -1, -1};
     }
   }
-  pair->RightPixels[12][11] = {255, 0, 255};  // one dip, so that not every cost ties
+  pair->RightPixels[12][11] = {255, 0, 255};
+  return pair;
+}
+
+// The largest cost the 16-bit sweep meets: 81 x 768 = 62,208 at radius 4, 255 against -1 in
+// every channel of every window pixel.
+TEST(ComputeDisparity, KeepsTheLargestCostsOfTheNarrowSweepExact) {
+  const PairPtr pair = largestCostPair();
   const MatchParams params{.radius = 4, .minDisparity = -6, .maxDisparity = 6, .subpixel = true};
 
   expectLiteralRule(*pair, params, Extras{.winnerCosts = true});
@@ -166,14 +173,7 @@ TEST(ComputeDisparity, UsesTheMinusOneSamplesOfCutOffFiles) {
 TEST(ComputeDisparity, KeepsTheLargestCostsExact) {
   // 255 against -1 in every channel: 768 for every inside pixel too, so every window sums to
   // 441 x 768 = 338,688 at radius 10, the most a cost can be, and a column to 21 x 768.
-  const PairPtr pair = pairOfSize(25, 23);
-  for (int32_t x = 0; x < 25; ++x) {
-    for (int32_t y = 0; y < 23; ++y) {
-      pair->LeftPixels[x][y] = {255, 255, 255};
-      pair->RightPixels[x][y] = {-1, -1, -1};
-    }
-  }
-  pair->RightPixels[12][11] = {255, 0, 255};  // one dip, so that not every cost ties
+  const PairPtr pair = largestCostPair();
 
   expectLiteralRule(*pair, withEveryOption(10, -6, 6));
   const engine::DisparityResult result = computed(*pair, withEveryOption(10, -6, 6), kAllExtras, 1);
