@@ -1,9 +1,7 @@
 #include "tools/screenshot/cloud_shot.h"
 
-#include <QTabBar>
 #include <QTest>
 #include <QWheelEvent>
-#include <cstdio>
 
 #include "app/cloud_page.h"
 #include "app/disparity_page.h"
@@ -21,13 +19,6 @@ constexpr int kRestMilliseconds = 5000;
 // for the scene's planes to stand apart in depth.
 constexpr QPoint kOrbit{-90, 30};
 constexpr int kBackOffDegrees = -30;  // two wheel notches toward the user: more of the scene
-
-void fail(const char* what) { std::fprintf(stderr, "stereoprobe-screenshot: %s\n", what); }
-
-void showPage(TForm1& form, QWidget* page) {
-  QTabBar* tabs = form.PageControl1->tabBar();
-  click(tabs, tabs->tabRect(form.PageControl1->indexOf(page)).center());
-}
 
 bool openScene(TDisparityPage& page, const QString& folder) {
   return chooseFile(page.Scene->OpenSceneButton, folder) && page.Scene->OpenSceneButton->isEnabled();

@@ -1,9 +1,7 @@
 #include "tools/screenshot/disparity_shot.h"
 
 #include <QApplication>
-#include <QTabBar>
 #include <QTest>
-#include <cstdio>
 
 #include "app/disparity_page.h"
 #include "tools/screenshot/user_actions.h"
@@ -19,13 +17,6 @@ constexpr int kRadius = 3;
 constexpr int kMaxDisparity = 95;  // a little beyond the scene's nearest point
 constexpr QPoint kPointerOverMap{230, 170};
 constexpr int kBuildMilliseconds = 120000;
-
-void fail(const char* what) { std::fprintf(stderr, "stereoprobe-screenshot: %s\n", what); }
-
-void showPage(TForm1& form, QWidget* page) {
-  QTabBar* tabs = form.PageControl1->tabBar();
-  click(tabs, tabs->tabRect(form.PageControl1->indexOf(page)).center());
-}
 
 void typeInto(QWidget* box, int value) {
   clickCentre(box);

@@ -1,5 +1,6 @@
 #include "tools/screenshot/user_actions.h"
 
+#include <QTabBar>
 #include <QTest>
 #include <cstdio>
 
@@ -34,5 +35,12 @@ bool chooseFile(TButton* button, const QString& path) {
   }
   return true;
 }
+
+void showPage(TForm1& form, QWidget* page) {
+  QTabBar* tabs = form.PageControl1->tabBar();
+  click(tabs, tabs->tabRect(form.PageControl1->indexOf(page)).center());
+}
+
+void fail(const char* what) { std::fprintf(stderr, "stereoprobe-screenshot: %s\n", what); }
 
 }  // namespace stereoprobe::screenshot
