@@ -42,14 +42,6 @@ std::span<const app::PanelRow<Page>> rowsToMake() {
   return std::span(kRows).first(TPointCloudView::Available() ? std::size(kRows) : std::size(kRows) - 1);
 }
 
-// The engine's points as the view uploads them.
-std::vector<stereoprobe::ViewPoint> viewPointsOf(const std::vector<stereoprobe::engine::CloudPoint>& cloud) {
-  std::vector<stereoprobe::ViewPoint> points;
-  points.reserve(cloud.size());
-  for (const stereoprobe::engine::CloudPoint& p : cloud) points.push_back({p.x, p.y, p.z, p.red, p.green, p.blue, 0});
-  return points;
-}
-
 }  // namespace
 
 TCloudPage::TCloudPage(app::StudyState& study, TForm& window, TPageControl& pages)
@@ -92,7 +84,7 @@ void TCloudPage::MakeCloud() {
   }
   const std::shared_ptr<const stereoprobe::engine::DisparityResult>& map = m_study.shownMap();
   const std::optional<stereoprobe::io::Calibration>& calibration = m_study.calibration();
-  std::vector<stereoprobe::ViewPoint> points;
+  std::vector<stereoprobe::CloudPoint> points;
   stereoprobe::OrbitCamera home;
   if (!map) {
     CloudInfo->SetCaption(tr("Карты нет: постройте её на странице «Диспаратность», здесь появится её облако точек"));
@@ -102,8 +94,8 @@ void TCloudPage::MakeCloud() {
     // The shown map belongs to the frames now loaded, so the left frame gives its colours.
     const std::vector<uint8_t> colours =
         stereoprobe::engine::rgbOf(stereoprobe::engine::sampleViewOf(m_study.pair(), stereoprobe::Side::Left));
-    points = stereoprobe::spreadOut(viewPointsOf(
-        stereoprobe::engine::pointCloud(map->disparity, map->width, map->height, calibration->camera, colours)));
+    points = stereoprobe::spreadOut(
+        stereoprobe::engine::pointCloud(map->disparity, map->width, map->height, calibration->camera, colours));
     const stereoprobe::CloudExtent extent = stereoprobe::cloudExtentOf(points);
     home = stereoprobe::homeCamera(extent.medianDepth,
                                    stereoprobe::fieldOfViewOf(map->height, calibration->camera.focal));

@@ -30,7 +30,7 @@ constexpr int32_t kHeight = 1110;
 constexpr int kFrameWaitMilliseconds = 5000;
 
 struct Cloud {
-  std::vector<ViewPoint> points;
+  std::vector<CloudPoint> points;
   OrbitCamera home;
 };
 
@@ -50,10 +50,7 @@ const Cloud& cloud() {
       }
     }
     Cloud made;
-    for (const engine::CloudPoint& p : engine::pointCloud(scene.groundTruth, kWidth, kHeight, camera, rgb)) {
-      made.points.push_back({p.x, p.y, p.z, p.red, p.green, p.blue, 0});
-    }
-    made.points = spreadOut(std::move(made.points));
+    made.points = spreadOut(engine::pointCloud(scene.groundTruth, kWidth, kHeight, camera, rgb));
     made.home = homeCamera(cloudExtentOf(made.points).medianDepth, fieldOfViewOf(kHeight, camera.focal));
     return made;
   }();

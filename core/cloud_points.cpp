@@ -7,14 +7,14 @@
 
 namespace stereoprobe {
 
-CloudExtent cloudExtentOf(std::span<const ViewPoint> points) {
+CloudExtent cloudExtentOf(std::span<const CloudPoint> points) {
   if (points.empty()) return {};
   double low[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                    std::numeric_limits<double>::infinity()};
   double high[3] = {-low[0], -low[1], -low[2]};
   std::vector<float> depths;
   depths.reserve(points.size());
-  for (const ViewPoint& p : points) {
+  for (const CloudPoint& p : points) {
     const double at[3] = {p.x, p.y, p.z};
     for (int axis = 0; axis < 3; ++axis) {
       low[axis] = std::min(low[axis], at[axis]);
@@ -36,7 +36,7 @@ CloudExtent cloudExtentOf(std::span<const ViewPoint> points) {
   return extent;
 }
 
-std::vector<ViewPoint> spreadOut(std::vector<ViewPoint> points) {
+std::vector<CloudPoint> spreadOut(std::vector<CloudPoint> points) {
   // xorshift64*: small, fast, and the same everywhere (std::shuffle's order is the library's).
   uint64_t state = 0x9E3779B97F4A7C15ull;
   auto next = [&state] {

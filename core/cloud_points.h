@@ -6,12 +6,13 @@
 
 #include "core/orbit_camera.h"
 
-// The points of the 3-D view and how many of them to draw while the view moves.
+// Points in space as the engine makes them and the 3-D view draws them, and how many of them
+// to draw while the view moves.
 namespace stereoprobe {
 
-// A point as the view uploads it, 16 bytes: a position in the left camera's frame (x right,
-// y down, z forward, the baseline's unit) and its colour.
-struct ViewPoint {
+// A point of the left camera's frame (x right, y down, z forward, in the baseline's unit) and
+// its colour; 16 bytes, the colour padded to a whole float, as the view uploads it.
+struct CloudPoint {
   float x = 0;
   float y = 0;
   float z = 0;
@@ -19,9 +20,9 @@ struct ViewPoint {
   uint8_t green = 0;
   uint8_t blue = 0;
   uint8_t unused = 0;
-  friend bool operator==(const ViewPoint&, const ViewPoint&) = default;
+  friend bool operator==(const CloudPoint&, const CloudPoint&) = default;
 };
-static_assert(sizeof(ViewPoint) == 16);
+static_assert(sizeof(CloudPoint) == 16);
 
 // Where the cloud lies: the centre and half the diagonal of its bounding box, and the median
 // depth (z), around which the home view turns. All zero for no points.
@@ -30,12 +31,12 @@ struct CloudExtent {
   double radius = 0;
   double medianDepth = 0;
 };
-CloudExtent cloudExtentOf(std::span<const ViewPoint> points);
+CloudExtent cloudExtentOf(std::span<const CloudPoint> points);
 
 // The points in an order in which every leading part is spread over the whole cloud, so a view
 // that must draw fewer points draws the first n and still shows all of it. The order is a
 // fixed-seed shuffle done by our own generator: the same on every machine and every run.
-std::vector<ViewPoint> spreadOut(std::vector<ViewPoint> points);
+std::vector<CloudPoint> spreadOut(std::vector<CloudPoint> points);
 
 // How many points the next frame of a moving view draws, after one that drew `drawn` of
 // `total` in `drawMilliseconds`, when the rest of a frame (putting the picture on the screen,

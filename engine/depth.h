@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "core/cloud_points.h"
+
 // From disparity to depth and to points in space, for a rectified pair whose camera is known.
 // Maps are the engine's: row-major, bottom row first, pixel (X, Y) at (Y - 1) * width + (X - 1),
 // a value that is not finite is no estimate.
@@ -39,16 +41,9 @@ struct DepthRange {
 };
 std::optional<DepthRange> depthRangeOf(std::span<const float> depths);
 
-// A point of the left camera's frame: x right, y down, z forward, in the baseline's unit.
-struct CloudPoint {
-  float x = 0;
-  float y = 0;
-  float z = 0;
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-  friend bool operator==(const CloudPoint&, const CloudPoint&) = default;
-};
+// A point of the left camera's frame and its colour: the core's, so that the 3-D view uploads
+// the engine's points as they come.
+using stereoprobe::CloudPoint;
 
 // One point per pixel with a depth, rows from the top row down and left to right within a row.
 // With u = X - 1 and v = height - Y (the pixel's column and row counted from the top-left

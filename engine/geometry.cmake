@@ -5,6 +5,8 @@ add_library(stereoprobe_depth STATIC
   ${CMAKE_CURRENT_LIST_DIR}/frame_colours.cpp)
 stereoprobe_include_root(stereoprobe_depth engine)
 target_compile_features(stereoprobe_depth PUBLIC cxx_std_20)
+# Its points are the core's, the type the 3-D view draws.
+target_link_libraries(stereoprobe_depth PUBLIC stereoprobe_core)
 
 # The rectification check: a sparse search over disparities and row offsets, on the engine's
 # snapshot and threads.

@@ -87,7 +87,7 @@ TPointCloudView::~TPointCloudView() {
   }
 }
 
-void TPointCloudView::SetPoints(std::vector<stereoprobe::ViewPoint> points, const stereoprobe::OrbitCamera& home) {
+void TPointCloudView::SetPoints(std::vector<stereoprobe::CloudPoint> points, const stereoprobe::OrbitCamera& home) {
   FPoints = std::move(points);
   FExtent = stereoprobe::cloudExtentOf(FPoints);
   FHome = home;
@@ -132,13 +132,13 @@ void TPointCloudView::ReleaseGl() {
 void TPointCloudView::Upload() {
   QOpenGLVertexArrayObject::Binder bound(&FLayout);
   FVertices.bind();
-  FVertices.allocate(FPoints.data(), static_cast<int>(FPoints.size() * sizeof(stereoprobe::ViewPoint)));
+  FVertices.allocate(FPoints.data(), static_cast<int>(FPoints.size() * sizeof(stereoprobe::CloudPoint)));
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(stereoprobe::ViewPoint),
-                        reinterpret_cast<const void*>(offsetof(stereoprobe::ViewPoint, x)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(stereoprobe::CloudPoint),
+                        reinterpret_cast<const void*>(offsetof(stereoprobe::CloudPoint, x)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(stereoprobe::ViewPoint),
-                        reinterpret_cast<const void*>(offsetof(stereoprobe::ViewPoint, red)));
+  glVertexAttribPointer(1, 3, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(stereoprobe::CloudPoint),
+                        reinterpret_cast<const void*>(offsetof(stereoprobe::CloudPoint, red)));
   FVertices.release();
   FUploaded = PointCount();
   FUploadPending = false;

@@ -32,7 +32,7 @@ class TPointCloudView : public TWidgetControl<QOpenGLWidget>, protected QOpenGLE
   static bool Available();
 
   // `points` in the order spreadOut gives; `home` is the view ResetView returns to.
-  void SetPoints(std::vector<stereoprobe::ViewPoint> points, const stereoprobe::OrbitCamera& home);
+  void SetPoints(std::vector<stereoprobe::CloudPoint> points, const stereoprobe::OrbitCamera& home);
   void ResetView();
 
   const stereoprobe::OrbitCamera& Camera() const { return FCamera; }
@@ -54,7 +54,7 @@ class TPointCloudView : public TWidgetControl<QOpenGLWidget>, protected QOpenGLE
   void ReleaseGl();
   void StopMoving();
 
-  std::vector<stereoprobe::ViewPoint> FPoints;
+  std::vector<stereoprobe::CloudPoint> FPoints;
   stereoprobe::CloudExtent FExtent;
   stereoprobe::OrbitCamera FHome;
   stereoprobe::OrbitCamera FCamera;

@@ -9,12 +9,12 @@
 namespace stereoprobe {
 namespace {
 
-ViewPoint at(float x, float y, float z) { return ViewPoint{x, y, z, 1, 2, 3, 0}; }
+CloudPoint at(float x, float y, float z) { return CloudPoint{x, y, z, 1, 2, 3, 0}; }
 
 TEST(CloudPoints, ExtentIsTheBoxAndTheUpperMedianDepth) {
   struct Case {
     const char* name;
-    std::vector<ViewPoint> points;
+    std::vector<CloudPoint> points;
     CloudExtent expected;
   } const kCases[] = {
       {"none", {}, {{0, 0, 0}, 0, 0}},
@@ -35,15 +35,15 @@ TEST(CloudPoints, ExtentIsTheBoxAndTheUpperMedianDepth) {
 
 TEST(CloudPoints, SpreadOrderIsAFixedPermutationWhoseLeadingPartCoversTheCloud) {
   constexpr int kCount = 100000;
-  std::vector<ViewPoint> points;
+  std::vector<CloudPoint> points;
   for (int i = 0; i < kCount; ++i) points.push_back(at(static_cast<float>(i), 0, 1));
 
-  const std::vector<ViewPoint> spread = spreadOut(points);
+  const std::vector<CloudPoint> spread = spreadOut(points);
 
   EXPECT_EQ(spread, spreadOut(points));
   EXPECT_NE(points, spread);
-  std::vector<ViewPoint> sorted = spread;
-  std::sort(sorted.begin(), sorted.end(), [](const ViewPoint& a, const ViewPoint& b) { return a.x < b.x; });
+  std::vector<CloudPoint> sorted = spread;
+  std::sort(sorted.begin(), sorted.end(), [](const CloudPoint& a, const CloudPoint& b) { return a.x < b.x; });
   EXPECT_EQ(points, sorted);
   // The first tenth has points in every fiftieth of the original order, about as many in each.
   int perPart[50] = {};
@@ -55,8 +55,8 @@ TEST(CloudPoints, SpreadOrderIsAFixedPermutationWhoseLeadingPartCoversTheCloud) 
 }
 
 TEST(CloudPoints, SpreadOfFewPointsKeepsThem) {
-  EXPECT_EQ(std::vector<ViewPoint>{}, spreadOut({}));
-  EXPECT_EQ(std::vector<ViewPoint>{at(1, 2, 3)}, spreadOut({at(1, 2, 3)}));
+  EXPECT_EQ(std::vector<CloudPoint>{}, spreadOut({}));
+  EXPECT_EQ(std::vector<CloudPoint>{at(1, 2, 3)}, spreadOut({at(1, 2, 3)}));
 }
 
 TEST(CloudPoints, MovingBudgetFitsTheWholeFrameIntoItsTime) {
