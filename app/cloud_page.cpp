@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "app/disparity_growth.h"
 #include "app/panel_form.h"
 #include "core/cloud_points.h"
 #include "core/orbit_camera.h"
@@ -18,8 +19,7 @@ namespace app = stereoprobe::app;
 namespace {
 
 using Page = TCloudPage;
-constexpr stereoprobe::Growth kFixed{stereoprobe::Share::None, stereoprobe::Share::None,
-                                     stereoprobe::Share::None, stereoprobe::Share::None};
+using stereoprobe::app::growth::kFixed;
 constexpr stereoprobe::Growth kWide{stereoprobe::Share::None, stereoprobe::Share::All,
                                     stereoprobe::Share::None, stereoprobe::Share::None};
 constexpr stereoprobe::Growth kWhole{stereoprobe::Share::None, stereoprobe::Share::All,
