@@ -1,5 +1,9 @@
 # Scores of a map against ground truth, in a library of their own: the I/O layer (ground truth,
 # error pictures) and the tools use GroundTruth without pulling in the engine's SIMD kernels.
-add_library(stereoprobe_scores STATIC ${CMAKE_CURRENT_LIST_DIR}/scores.cpp)
+# The names of the scores and of the method's choices (names.h) live beside them, for the same
+# readers and the window.
+add_library(stereoprobe_scores STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/scores.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/names.cpp)
 stereoprobe_include_root(stereoprobe_scores engine)
 target_compile_features(stereoprobe_scores PUBLIC cxx_std_20)

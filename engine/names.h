@@ -1,0 +1,66 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "engine/disparity.h"
+#include "engine/scores.h"
+
+// Every name a method choice or a score goes by, spelled once: the command line's word, the
+// JSON key or value, the CSV column and the window's caption sit side by side, and every
+// program, the window and the tests read them from here. The captions are the window's source
+// texts (Russian where the window speaks Russian); the window translates them in the context
+// kCaptionContext, where lupdate finds them.
+namespace stereoprobe::engine::names {
+
+inline constexpr const char* kCaptionContext = "stereoprobe::names";
+
+// A choice of the method: its value, the command line's word (also the JSON value), the
+// window's list item and the short cell of the runs table.
+template <class Value>
+struct Choice {
+  Value value;
+  const char* word;     // "census": --cost census, "cost": "census"
+  const char* caption;  // the item of the window's list
+  const char* cell;     // the runs table's cell
+};
+
+std::span<const Choice<CostKind>> costs();
+std::span<const Choice<Aggregation>> aggregations();
+std::span<const Choice<HolesMode>> holesModes();
+
+// The entry of a value; every value of the enums has one.
+const Choice<CostKind>& of(CostKind cost);
+const Choice<Aggregation>& of(Aggregation aggregation);
+const Choice<HolesMode>& of(HolesMode holes);
+
+// The value a command-line word names; nullopt for a word that names none.
+std::optional<CostKind> costNamed(std::string_view word);
+std::optional<Aggregation> aggregationNamed(std::string_view word);
+std::optional<HolesMode> holesNamed(std::string_view word);
+
+// "sad or census", "box, sgm4 or sgm8": the words, for a refusal.
+std::string wordsOf(std::span<const Choice<CostKind>> choices);
+std::string wordsOf(std::span<const Choice<Aggregation>> choices);
+std::string wordsOf(std::span<const Choice<HolesMode>> choices);
+
+// One score of a map against its ground truth.
+enum class ScoreUnit { Percent, Pixels };
+struct Score {
+  const char* key;      // the JSON key and the CSV column: "bad_2"
+  const char* caption;  // the window's and the printed tables' caption: "bad 2.0"
+  double Scores::*value;
+  ScoreUnit unit;
+};
+
+// In the order every table lists them: bad 0.5, 1.0, 2.0, 4.0, avgerr, rms, density, d1.
+std::span<const Score> scores();
+
+// The score whose key is given; null when none is.
+const Score* scoreKeyed(std::string_view key);
+
+// The JSON key of known_pixels, which counts pixels rather than scoring them.
+inline constexpr const char* kKnownPixelsKey = "known_pixels";
+
+}  // namespace stereoprobe::engine::names
