@@ -10,8 +10,10 @@
 namespace stereoprobe::app {
 
 // The two top rows of the page "Диспаратность": the range of disparities, the rule's options and
-// the radius, which the row study and the map share. Announces every change of an option or the
-// range with `changed`; the radius is the study state's, shown and set here as on the first
+// the radius, which the row study and the map share. The page's method is one value, an
+// engine::MatchParams the controls edit; P1 and P2 stay empty (the defaults of the cost and the
+// radius apply, shown grey in their boxes) until the user types one. Announces every change of
+// the value with `changed`; the radius is the study state's, shown and set here as on the first
 // page.
 class MatchOptionsPanel : public QObject {
   Q_OBJECT
@@ -37,17 +39,19 @@ class MatchOptionsPanel : public QObject {
   TLabel* AggregationLabel;
   TComboBox* AggregationBox;
   TLabel* P1Label;
-  TSpinEdit* P1Box;
+  TOptionalSpinEdit* P1Box;
   TLabel* P2Label;
-  TSpinEdit* P2Box;
+  TOptionalSpinEdit* P2Box;
   TCheckBox* LiveCheck;
 
-  // The rule's parameters as the controls and the study's radius give them.
+  // The page's method with the study's radius.
   engine::MatchParams Params() const;
-  // Only the cost, its census radius, the aggregation and the radius: what a curve depends on.
-  engine::MatchParams Method() const;
+  // Sets the whole method at once (the radius goes to the study state) and announces it once:
+  // the order of its fields never matters. Values outside the controls' limits are brought
+  // into them. Not a change by hand: a calibration's range still applies after it.
+  void SetParams(const engine::MatchParams& params);
   void LayOut(int32_t grownWidth, int32_t grownHeight);
-  // Sets the range as a scene asks for it; whether the user has set it by hand since the start.
+  // Sets the range as a scene asks for it; whether the user has edited the range since the start.
   void SetRange(int32_t minDisparity, int32_t maxDisparity);
   bool RangeSetByHand() const { return m_rangeByHand; }
 
@@ -60,13 +64,14 @@ class MatchOptionsPanel : public QObject {
   void RadiusBoxChange(TObject* Sender);
   void MethodChange(TObject* Sender);
   void PenaltyChange(TObject* Sender);
-  // The penalty boxes show the defaults of the cost, radius and census radius chosen; only the
-  // census radius of a census cost and the penalties of an aggregation can be changed.
+  // The controls from m_params, without raising their changes.
+  void ShowParams();
   void ShowDefaultPenalties();
   void EnableMethodControls();
 
   StudyState& m_study;
-  bool m_settingRange = false;  // while SetRange writes the boxes
+  engine::MatchParams m_params;  // radius unused: the study state's
+  bool m_showing = false;        // while ShowParams writes the controls
   bool m_rangeByHand = false;
 };
 

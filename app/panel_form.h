@@ -32,7 +32,7 @@ namespace stereoprobe::app {
 
 template <class Panel>
 using PanelMember =
-    std::variant<TLabel* Panel::*, TSpinEdit* Panel::*, TCheckBox* Panel::*, TButton* Panel::*,
+    std::variant<TLabel* Panel::*, TSpinEdit* Panel::*, TOptionalSpinEdit* Panel::*, TCheckBox* Panel::*, TButton* Panel::*,
                  TProgressBar* Panel::*, TChart* Panel::*, TSliceView* Panel::*, THeatTable* Panel::*,
                  TComboBox* Panel::*, TScrollBox* Panel::*, TImage* Panel::*, TColourBar* Panel::*,
                  TStaticText* Panel::*, TStringGrid* Panel::*, TPointCloudView* Panel::*>;
@@ -61,6 +61,9 @@ void applyKindSettings(Control& control, const QString& text) {
   if constexpr (std::is_same_v<Control, TLabel> || std::is_same_v<Control, TButton> ||
                 std::is_same_v<Control, TCheckBox> || std::is_same_v<Control, TStaticText>) {
     control.SetCaption(text);
+  } else if constexpr (std::is_same_v<Control, TOptionalSpinEdit>) {
+    control.SetLimits(std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max());
+    control.SetValue(std::nullopt);
   } else if constexpr (std::is_same_v<Control, TSpinEdit>) {
     // Wide open until the panel sets its limits, so that no value is clamped on the way.
     control.SetLimits(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -87,8 +90,27 @@ TControl* controlOf(Panel& panel, const PanelMember<Panel>& member) {
   return std::visit([&panel](auto pointer) -> TControl* { return panel.*pointer; }, member);
 }
 
+namespace detail {
+
+// A label in the row just before a spin box or a list names it (its focus control).
+template <class Panel>
+void nameByLabels(Panel& panel, std::span<const PanelRow<Panel>> rows) {
+  for (size_t k = 0; k + 1 < rows.size(); ++k) {
+    const auto* label = std::get_if<TLabel* Panel::*>(&rows[k].Control);
+    if (label == nullptr) continue;
+    const PanelMember<Panel>& next = rows[k + 1].Control;
+    if (std::holds_alternative<TSpinEdit* Panel::*>(next) || std::holds_alternative<TOptionalSpinEdit* Panel::*>(next) ||
+        std::holds_alternative<TComboBox* Panel::*>(next)) {
+      (panel.**label)->SetFocusControl(controlOf(panel, next)->Widget());
+    }
+  }
+}
+
+}  // namespace detail
+
 // Creates every control of the rows, named, placed, captioned in the window's language (the
 // rows' texts are translated in the context of the panel's class, as its tr() is) and shown.
+// A label just before a spin box or a list names it for screen readers.
 template <class Panel>
 void buildPanel(Panel& panel, QWidget* sheet, std::span<const PanelRow<Panel>> rows) {
   const char* context = Panel::staticMetaObject.className();
@@ -107,6 +129,7 @@ void buildPanel(Panel& panel, QWidget* sheet, std::span<const PanelRow<Panel>> r
         },
         row.Control);
   }
+  detail::nameByLabels(panel, rows);
 }
 
 // Places every control on the sheet for a window grown by that many pixels beyond its design

@@ -70,9 +70,8 @@ RowStudyPanel::RowStudyPanel(QWidget* sheet, StudyState& study, const MatchOptio
                                 [this](QPainter& canvas) { SliceView->Render(canvas); }, {}});
 
   const auto restudy = [this] { Dispatch([this] { StudyWhenShown(); }); };
-  // A new frame changes the slice even where its key stays the same.
+  // The workers' snapshot is of the frames it was taken from.
   const auto resliced = [this] {
-    m_shownSlice.reset();
     m_frames.reset();
     Dispatch([this] { StudyWhenShown(); });
   };
@@ -109,9 +108,14 @@ void RowStudyPanel::Study() {
   ShowTable(left, right);
 }
 
+RowStudyPanel::SliceKey RowStudyPanel::KeyOf(FramePoint left) const {
+  return {left.y, Params(), m_study.framesGeneration()};
+}
+
 void RowStudyPanel::ShowCurve(FramePoint left, FramePoint right) {
   const engine::MatchParams params = Params();
   m_curve = CurveAt(left, params);
+  m_aggregated.reset();
   CurveChart->SetSeries(params.minDisparity, m_curve);
   CurveChart->SetSecondSeries({}, {}, {});
   m_rightAim = right;
@@ -160,7 +164,7 @@ std::vector<QPointF> RowStudyPanel::FitAround(const engine::CurveWinner& winner,
 
 void RowStudyPanel::ShowSlice(FramePoint left) {
   const engine::MatchParams params = Params();
-  const SliceKey key{left.y, params};
+  const SliceKey key = KeyOf(left);
   const bool aggregated = params.aggregation != engine::Aggregation::Box;
   if (m_shownSlice != key) {
     m_shownSlice = key;
@@ -177,13 +181,13 @@ void RowStudyPanel::ShowSlice(FramePoint left) {
     m_sliceWinners = std::move(slice.winner);
     if (aggregated && left.y >= 1 && left.y <= pair.FrameHeight) {
       const std::shared_ptr<const engine::StereoSnapshot> frames = Frames();
-      m_sliceJob.start([frames, key](const std::atomic<bool>& stop) {
+      m_sliceJob.start([frames, key](const std::atomic<bool>& stop, std::atomic<double>&) {
         auto outcome = engine::costSlice(*frames, key.y, key.method, {}, &stop);
         if (auto* slice = std::get_if<engine::CostSlice>(&outcome)) return std::move(*slice);
         return engine::CostSlice{};
       });
-      m_sliceJob.SetDone([this, key](std::optional<engine::CostSlice> slice) {
-        Dispatch([&] { SliceArrived(key, std::move(slice)); });
+      m_sliceJob.setDone([this, key](WorkerJob<engine::CostSlice>::Outcome outcome) {
+        Dispatch([&] { SliceArrived(key, std::move(outcome.result)); });
       });
     } else {
       m_sliceJob.cancel();
@@ -229,7 +233,7 @@ void RowStudyPanel::ShowAggregatedCurve() {
   const double paths = engine::pathCount(params.aggregation);
   std::vector<double> shown(aggregated.size());
   for (size_t k = 0; k < aggregated.size(); ++k) shown[k] = aggregated[k] / paths;
-  m_aggregated = aggregated;
+  m_aggregated = AggregatedCurve{left, params, m_study.framesGeneration(), aggregated};
   CurveChart->SetSecondSeries(std::move(shown), "C", tr("S / %1 (пути)").arg(static_cast<int>(paths)));
   ShowWinner(engine::winnerOf(aggregated, row.minDisparity), params, true);
 }
@@ -281,15 +285,16 @@ void RowStudyPanel::CurveChartClick(TObject*) {
 
 void RowStudyPanel::BestMatchButtonClick(TObject*) { BestMatch(); }
 
-// The winner of the rule the map uses: of the aggregated curve with semi-global aggregation
-// (once it is there), else of the raw one.
+// The winner of the rule the map uses: of this pixel's aggregated curve with semi-global
+// aggregation once it has arrived, else (and meanwhile) of the raw one.
 void RowStudyPanel::BestMatch() {
   const engine::MatchParams params = Params();
   const FramePoint left = m_study.aim(Side::Left);
-  const bool aggregated = params.aggregation != engine::Aggregation::Box && !m_aggregated.empty() &&
-                          m_shownSlice == SliceKey{left.y, params};
-  const engine::CurveWinner winner =
-      aggregated ? engine::winnerOf(m_aggregated, params.minDisparity) : engine::winnerOf(CurveAt(left, params), params.minDisparity);
+  const bool aggregated = params.aggregation != engine::Aggregation::Box && m_aggregated &&
+                          m_aggregated->pixel == left && m_aggregated->method == params &&
+                          m_aggregated->frames == m_study.framesGeneration();
+  const engine::CurveWinner winner = aggregated ? engine::winnerOf(m_aggregated->values, params.minDisparity)
+                                                : engine::winnerOf(CurveAt(left, params), params.minDisparity);
   m_study.setAim(Side::Right, {left.x - winner.disparity, left.y});
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/latest_job.h"
+#include "app/worker_job.h"
 #include "app/match_options_panel.h"
 #include "app/panel_form.h"
 #include "app/study_state.h"
@@ -46,14 +46,16 @@ class RowStudyPanel : public QObject {
   // What the shown slice was computed for: it is recomputed only when one of them changes.
   struct SliceKey {
     int32_t y;
-    engine::MatchParams method;  // cost, census radius, radius, range, aggregation, penalties
-    friend bool operator==(const SliceKey& a, const SliceKey& b) {
-      const engine::MatchParams& p = a.method;
-      const engine::MatchParams& q = b.method;
-      return a.y == b.y && p.cost == q.cost && p.censusRadius == q.censusRadius && p.radius == q.radius &&
-             p.minDisparity == q.minDisparity && p.maxDisparity == q.maxDisparity &&
-             p.aggregation == q.aggregation && p.p1 == q.p1 && p.p2 == q.p2;
-    }
+    engine::MatchParams method;
+    uint64_t frames;  // the study's frames generation
+    friend bool operator==(const SliceKey&, const SliceKey&) = default;
+  };
+  // The aggregated curve S of one pixel, with what it was made from.
+  struct AggregatedCurve {
+    FramePoint pixel;
+    engine::MatchParams method;
+    uint64_t frames;
+    std::vector<int32_t> values;  // S(d) for d = dmin..dmax
   };
 
   void CurveChartMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
@@ -71,19 +73,20 @@ class RowStudyPanel : public QObject {
   void SliceArrived(const SliceKey& key, std::optional<engine::CostSlice> slice);
   void ShowSlicePaths(FramePoint left);
   void ShowAggregatedCurve();
+  SliceKey KeyOf(FramePoint left) const;
   std::shared_ptr<const engine::StereoSnapshot> Frames();
 
   StudyState& m_study;
   const MatchOptionsPanel& m_options;
   std::function<bool()> m_shown;
   std::vector<int32_t> m_curve;       // the shown raw cost curve C, from the range's minimum up
-  std::vector<int32_t> m_aggregated;  // the shown aggregated curve S, with SGM
+  std::optional<AggregatedCurve> m_aggregated;  // the shown S, with SGM, once its row arrived
   FramePoint m_rightAim{0, 0};        // the right aim the curve was drawn with
   std::optional<SliceKey> m_shownSlice;
   std::vector<int32_t> m_sliceWinners;  // per X of the shown slice: d*
   std::optional<engine::CostSlice> m_aggregatedRow;  // S of the shown slice's row, with SGM
   std::shared_ptr<const engine::StereoSnapshot> m_frames;  // the pair for the workers
-  LatestJob<engine::CostSlice> m_sliceJob;
+  WorkerJob<engine::CostSlice> m_sliceJob;
   ShiftTable m_table{};                  // the table the heat map shows
 };
 

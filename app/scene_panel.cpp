@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include "app/disparity_growth.h"
 #include "core/study_text.h"
@@ -39,8 +40,15 @@ ScenePanel::ScenePanel(QWidget* sheet, StudyState& study, MatchOptionsPanel& opt
     : QObject(owner), m_study(study), m_options(options), m_check(this, [this](auto outcome) {
         Dispatch([&] {
           RectificationButton->setEnabled(true);
-          if (!outcome) return;
-          if (const auto* report = std::get_if<engine::RectificationReport>(&*outcome)) ShowRectification(*report);
+          if (!outcome.result) {
+            RectificationText->SetCaption(tr("Проверка не удалась: %1").arg(outcome.failure));
+            return;
+          }
+          if (const auto* report = std::get_if<engine::RectificationReport>(&*outcome.result)) {
+            ShowRectification(*report);
+          } else {
+            RectificationText->SetCaption(Text(std::get<engine::EngineError>(*outcome.result).reason));
+          }
         });
       }) {
   buildPanel<Panel>(*this, sheet, kRows);
@@ -69,34 +77,79 @@ void ScenePanel::OpenSceneButtonClick(TObject*) {
   if (SceneDialog->Execute()) OpenScene(SceneDialog->FileName());
 }
 
-// The frames load as the load buttons load them (refusals shown the same way); the range
-// becomes 0..ndisp - 1; the truth, when the folder has one, is read at the frames' size.
+// Why a calibration cannot serve frames of this size or its range cannot be studied; "" when it
+// can. Both sizes are named: a calib.txt of the full-size set beside half-size frames is the
+// usual cause.
+QString ScenePanel::CalibrationProblem(const io::Calibration& calibration, const QString& file, int32_t width,
+                                       int32_t height) const {
+  if (calibration.width.value_or(width) != width || calibration.height.value_or(height) != height) {
+    return tr("Калибровка %1 дана для кадров %2 x %3, а кадры %4 x %5")
+        .arg(file)
+        .arg(calibration.width.value_or(width))
+        .arg(calibration.height.value_or(height))
+        .arg(width)
+        .arg(height);
+  }
+  if (calibration.ndisp) {
+    engine::MatchParams range;
+    range.maxDisparity = *calibration.ndisp - 1;
+    if (const auto problem = engine::paramsProblem(range)) {
+      return tr("Калибровка %1: ndisp %2 не подходит: %3").arg(file).arg(*calibration.ndisp).arg(Text(*problem));
+    }
+  }
+  return {};
+}
+
+// The scene opens whole or not at all: both frames are read, the calibration judged and the
+// truth read at the frames' size before anything changes, so a refusal leaves the window as it
+// was. The range becomes 0..ndisp - 1; a scene without a truth clears the one shown.
 void ScenePanel::OpenScene(const QString& folder) {
   const io::SceneOpen open = io::openSceneFolder(Path(folder));
   if (!open.opened()) throw Exception(Text(open.reason));
   const io::SceneFolder& scene = *open.scene;
-  m_openingScene = true;
-  m_study.requestFrames({QFile::decodeName(scene.left.c_str()), QFile::decodeName(scene.right.c_str())});
-  m_openingScene = false;
+  std::optional<engine::GroundTruth> truth;
+  const auto accept = [&](int32_t width, int32_t height) -> QString {
+    const QString problem =
+        CalibrationProblem(scene.calibration, QFile::decodeName(scene.calibrationPath.c_str()), width, height);
+    if (!problem.isEmpty()) return problem;
+    if (scene.truth.empty()) return {};
+    io::TruthOptions options;
+    options.expectedSize = io::TruthSize{width, height};
+    io::TruthLoad load = io::loadGroundTruthFile(scene.truth, options);
+    if (!load.loaded()) return Text(load.reason);
+    truth = std::move(load.truth);
+    return {};
+  };
+  QString problem;
+  {
+    const QScopedValueRollback opening(m_openingScene, true);
+    problem = m_study.loadPairWhole({QFile::decodeName(scene.left.c_str()), QFile::decodeName(scene.right.c_str())},
+                                    accept);
+  }
+  if (!problem.isEmpty()) throw Exception(problem);
   m_study.setCalibration(scene.calibration);
+  m_study.setTruth(std::move(truth));
   if (scene.maxDisparity) m_options.SetRange(0, *scene.maxDisparity);
-  if (scene.truth.empty()) return;
-  const TStereoPair& pair = m_study.pair();
-  io::TruthOptions options;
-  options.expectedSize = io::TruthSize{pair.FrameWidth, pair.FrameHeight};
-  io::TruthLoad truth = io::loadGroundTruthFile(scene.truth, options);
-  if (!truth.loaded()) throw Exception(Text(truth.reason));
-  m_study.setTruth(std::move(truth.truth));
 }
 
-// A left frame loaded by itself brings the calib.txt beside it, if there is one; its ndisp
-// sets the range unless the user has set the range by hand.
+// New frames retire the rectification verdict, and a check still running was made on the old
+// ones. A left frame loaded by itself brings the calib.txt beside it, if there is one; its ndisp
+// sets the range unless the user has set the range by hand. One that does not fit the frame is
+// refused as "Калибровка…" refuses it.
 void ScenePanel::FramesChanged(Side side) {
+  m_check.cancel();
+  RectificationButton->setEnabled(true);
+  RectificationText->SetCaption("");
   if (m_openingScene || side != Side::Left) return;
   const QString beside = QFileInfo(m_study.framePath(Side::Left)).dir().filePath(io::kSceneCalibration);
   if (m_study.framePath(Side::Left).isEmpty() || !QFileInfo::exists(beside)) return;
   const io::CalibrationLoad load = io::loadCalibrationFile(Path(beside));
   if (!load.loaded()) return;
+  const TStereoPair& pair = m_study.pair();
+  if (const QString problem = CalibrationProblem(*load.calibration, beside, pair.FrameWidth, pair.FrameHeight);
+      !problem.isEmpty()) {
+    throw Exception(problem);
+  }
   m_study.setCalibration(load.calibration);
   if (load.calibration->ndisp && !m_options.RangeSetByHand()) m_options.SetRange(0, *load.calibration->ndisp - 1);
 }
@@ -107,18 +160,13 @@ void ScenePanel::CalibrationButtonClick(TObject*) {
   if (!CalibrationDialog->Execute()) return;
   const io::CalibrationLoad load = io::loadCalibrationFile(Path(CalibrationDialog->FileName()));
   if (!load.loaded()) throw Exception(Text(load.reason));
-  const io::Calibration& calibration = *load.calibration;
   const TStereoPair& pair = m_study.pair();
-  if ((calibration.width && *calibration.width != pair.FrameWidth) ||
-      (calibration.height && *calibration.height != pair.FrameHeight)) {
-    throw Exception(tr("Калибровка %1 дана для кадров %2 x %3, а кадры %4 x %5")
-                        .arg(CalibrationDialog->FileName())
-                        .arg(calibration.width.value_or(pair.FrameWidth))
-                        .arg(calibration.height.value_or(pair.FrameHeight))
-                        .arg(pair.FrameWidth)
-                        .arg(pair.FrameHeight));
+  if (const QString problem =
+          CalibrationProblem(*load.calibration, CalibrationDialog->FileName(), pair.FrameWidth, pair.FrameHeight);
+      !problem.isEmpty()) {
+    throw Exception(problem);
   }
-  m_study.setCalibration(calibration);
+  m_study.setCalibration(load.calibration);
 }
 
 void ScenePanel::RectificationButtonClick(TObject*) {
@@ -133,7 +181,7 @@ void ScenePanel::RectificationButtonClick(TObject*) {
       engine::StereoSnapshot::take(engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right)));
   RectificationButton->setEnabled(false);
   RectificationText->SetCaption(tr("Проверка…"));
-  m_check.start([frames, params](const std::atomic<bool>& stop) {
+  m_check.start([frames, params](const std::atomic<bool>& stop, std::atomic<double>&) {
     return engine::checkRectification(*frames, params, {}, &stop);
   });
 }

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "app/latest_job.h"
+#include "app/worker_job.h"
 #include "app/match_options_panel.h"
 #include "app/panel_form.h"
 #include "app/study_state.h"
@@ -38,10 +38,12 @@ class ScenePanel : public QObject {
   void RectificationButtonClick(TObject* Sender);
   void FramesChanged(Side side);
   void ShowRectification(const engine::RectificationReport& report);
+  QString CalibrationProblem(const io::Calibration& calibration, const QString& file, int32_t width,
+                             int32_t height) const;
 
   StudyState& m_study;
   MatchOptionsPanel& m_options;
-  LatestJob<engine::RectificationOutcome> m_check;
+  WorkerJob<engine::RectificationOutcome> m_check;
   bool m_openingScene = false;  // while a scene loads its own frames and calibration
 };
 

@@ -30,16 +30,17 @@ void StudyState::frameLoaded(Side side, LoadedSize size, const QString& path) {
   m_aims[indexOf(side)] = {1, m_pair->FrameHeight};
   m_loaded[indexOf(side)] = size;
   m_paths[indexOf(side)] = path;
+  ++m_framesGeneration;
   if (m_truth && (m_truth->width != m_pair->FrameWidth || m_truth->height != m_pair->FrameHeight)) {
-    m_truth.reset();
-    emit truthChanged();
+    setTruth(std::nullopt);
   }
   // Before the frames are announced, so that no observer of the load sees a map of the old ones.
-  setShownMap(nullptr);
+  setShownMap(nullptr, m_framesGeneration);
   emit framesChanged(side);
 }
 
-void StudyState::setShownMap(std::shared_ptr<const engine::DisparityResult> map) {
+void StudyState::setShownMap(std::shared_ptr<const engine::DisparityResult> map, uint64_t builtFromFrames) {
+  if (builtFromFrames != m_framesGeneration) map = nullptr;
   if (map == m_shownMap) return;
   m_shownMap = std::move(map);
   emit shownMapChanged();
@@ -51,8 +52,14 @@ bool StudyState::sizesDiffer() const {
   return left.width > 0 && right.width > 0 && left != right;
 }
 
+QString StudyState::loadPairWhole(const QStringList& paths, const PairCheck& accept) {
+  if (!m_pairLoader) return QStringLiteral("no window loads frames");
+  return m_pairLoader(paths, accept);
+}
+
 void StudyState::setTruth(std::optional<engine::GroundTruth> truth) {
   m_truth = std::move(truth);
+  ++m_truthGeneration;
   emit truthChanged();
 }
 

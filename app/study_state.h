@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,21 @@ class StudyState : public QObject {
   // After a load has written a side's samples into the pair: that side's aim goes back to its
   // start (1, frame height), as the load shows it, and the side's loaded size is recorded.
   void frameLoaded(Side side, LoadedSize size, const QString& path = {});
+  // Counts the loads of a frame, from 0 before the first: a result made when it had a value was
+  // made from the frames shown for as long as it keeps it.
+  uint64_t framesGeneration() const { return m_framesGeneration; }
+  // Counts the truths set (none included): scores and regions made from the truth of one count
+  // are the truth's now.
+  uint64_t truthGeneration() const { return m_truthGeneration; }
+
+  // Both frames of a pair at once, as the load buttons would load them, but whole or not at all:
+  // both are read and decoded, must be of one size, and `accept` (given that size) may refuse
+  // them with a reason before anything changes. "" once both are loaded; otherwise why not, and
+  // the state is as it was. Whoever shows the frames (the first page) does the loading.
+  using PairCheck = std::function<QString(int32_t width, int32_t height)>;
+  using PairLoader = std::function<QString(const QStringList& paths, const PairCheck& accept)>;
+  void setPairLoader(PairLoader loader) { m_pairLoader = std::move(loader); }
+  QString loadPairWhole(const QStringList& paths, const PairCheck& accept);
   // The file a side loaded last; "" before its first load.
   QString framePath(Side side) const { return m_paths[indexOf(side)]; }
   LoadedSize loadedSize(Side side) const { return m_loaded[indexOf(side)]; }
@@ -68,9 +84,10 @@ class StudyState : public QObject {
   void setCalibration(std::optional<io::Calibration> calibration);
 
   // The map the page "Диспаратность" shows, when it was built from the frames now loaded; none
-  // before the first build and from the next load of a frame on.
+  // before the first build and from the next load of a frame on. A map of other frames
+  // (framesGeneration() was another when it was built) is not shown to other pages.
   const std::shared_ptr<const engine::DisparityResult>& shownMap() const { return m_shownMap; }
-  void setShownMap(std::shared_ptr<const engine::DisparityResult> map);
+  void setShownMap(std::shared_ptr<const engine::DisparityResult> map, uint64_t builtFromFrames);
 
   // Asks whoever loads frames to load these, the left and then the right one, as the load
   // buttons would; and whoever opens scenes to open this folder.
@@ -98,6 +115,9 @@ class StudyState : public QObject {
   std::optional<io::Calibration> m_calibration;
   QString m_paths[2];
   std::shared_ptr<const engine::DisparityResult> m_shownMap;
+  uint64_t m_framesGeneration = 0;
+  uint64_t m_truthGeneration = 0;
+  PairLoader m_pairLoader;
 };
 
 }  // namespace stereoprobe::app

@@ -51,6 +51,9 @@ TForm1::TForm1(stereoprobe::app::StudyState& study) : Study(study), Pair(&study.
           [this](const QStringList& paths) { Dispatch([&] { OpenFrames(paths); }); });
   connect(&Study, &stereoprobe::app::StudyState::radiusChanged, this,
           [this](int32_t radius) { Dispatch([&] { ShowRadius(radius); }); });
+  Study.setPairLoader([this](const QStringList& names, const stereoprobe::app::StudyState::PairCheck& accept) {
+    return LoadPairWhole(names, accept);
+  });
 }
 
 TForm1::SideControls TForm1::ControlsOf(Side side) const {
@@ -90,11 +93,49 @@ void TForm1::LoadFrame(Side side) {
   }
   if (verdict.accepted()) {
     stereoprobe::io::storeFrame(frame, file.bytes, *Pair, side);
-    Study.frameLoaded(side, {verdict.width, verdict.height}, name);
-    ShowFrame(side, frame.picture);
-    MarkSizeMismatch();
+    ShowLoaded(side, verdict, name, frame.picture);
   }
   WriteSizeLabel(ControlsOf(side).SizeLabel);
+}
+
+void TForm1::ShowLoaded(Side side, const stereoprobe::FrameVerdict& verdict, const QString& name,
+                        const QImage& picture) {
+  Study.frameLoaded(side, {verdict.width, verdict.height}, name);
+  ShowFrame(side, picture);
+  MarkSizeMismatch();
+}
+
+// Every refusal, "too large" included, is a reason here: a pair that loads only in part would
+// leave one side showing another scene.
+QString TForm1::LoadPairWhole(const QStringList& names, const stereoprobe::app::StudyState::PairCheck& accept) {
+  struct Decoded {
+    stereoprobe::io::FileBytes file;
+    stereoprobe::io::DecodedFrame frame;
+  };
+  if (names.size() != 2) return tr("Нужны два кадра, левый и правый");
+  Decoded decoded[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string path = QFile::encodeName(names[k]).toStdString();
+    decoded[k].file = stereoprobe::io::readFileBytes(path);
+    if (!decoded[k].file.failure.accepted()) return RussianReason(decoded[k].file.failure, names[k]);
+    decoded[k].frame = stereoprobe::io::decodeFrame(decoded[k].file.bytes, path, *Pair);
+    if (!decoded[k].frame.verdict.accepted()) return RussianReason(decoded[k].frame.verdict, names[k]);
+  }
+  const stereoprobe::FrameVerdict& left = decoded[0].frame.verdict;
+  const stereoprobe::FrameVerdict& right = decoded[1].frame.verdict;
+  if (left.width != right.width || left.height != right.height) {
+    return tr("Кадры разного размера: %1 — %2 x %3, %4 — %5 x %6")
+        .arg(names[0]).arg(left.width).arg(left.height).arg(names[1]).arg(right.width).arg(right.height);
+  }
+  if (const QString problem = accept(left.width, left.height); !problem.isEmpty()) return problem;
+  const Side sides[] = {Side::Left, Side::Right};
+  for (int k = 0; k < 2; ++k) {
+    stereoprobe::io::storeFrame(decoded[k].frame, decoded[k].file.bytes, *Pair, sides[k]);
+    Edit1->SetText(names[k]);
+    ShowLoaded(sides[k], decoded[k].frame.verdict, names[k], decoded[k].frame.picture);
+    WriteSizeLabel(ControlsOf(sides[k]).SizeLabel);
+  }
+  return {};
 }
 
 void TForm1::OpenFrames(const QStringList& names) {

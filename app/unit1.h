@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/study_state.h"
+#include "core/frame_reader.h"
 #include "core/stereo_pair.h"
 #include "core/view_geometry.h"
 #include "toolkit/application.h"
@@ -80,6 +81,9 @@ class TForm1 : public TForm {
   // Loads the first name into the left side and the second, if any, into the right side, each
   // as its load button would once the name was chosen in the dialog.
   void OpenFrames(const QStringList& names);
+  // Loads the first name into the left side and the second into the right side whole or not at
+  // all (see StudyState::loadPairWhole); "" when loaded, otherwise why not.
+  QString LoadPairWhole(const QStringList& names, const stereoprobe::app::StudyState::PairCheck& accept);
 
   explicit TForm1(stereoprobe::app::StudyState& study);
 
@@ -98,6 +102,8 @@ class TForm1 : public TForm {
   SideControls ControlsOf(stereoprobe::Side side) const;
 
   void ShowFrame(stereoprobe::Side side, const QImage& picture);
+  void ShowLoaded(stereoprobe::Side side, const stereoprobe::FrameVerdict& verdict, const QString& name,
+                  const QImage& picture);
   void WriteSizeLabel(TLabel* label);
   void MarkSizeMismatch();
   void DropFiles(stereoprobe::Side side, const QStringList& files);

@@ -6,6 +6,7 @@
 
 #include "app/disparity_page.h"
 #include "app/unit1.h"
+#include "engine/names.h"
 
 namespace stereoprobe::app {
 
@@ -20,23 +21,11 @@ struct Remembered {
   QWidget* control;
 };
 
+// The page's own choices besides the method, which is stored as one value (below).
 std::vector<Remembered> RememberedControls(TDisparityPage& page) {
   const MatchOptionsPanel& options = *page.Options;
   const MapPanel& map = *page.Map;
   return {
-      {"disparity/minimum", options.MinDisparityBox},
-      {"disparity/maximum", options.MaxDisparityBox},
-      {"disparity/uniqueness", options.UniquenessCheck},
-      {"disparity/uniquenessPercent", options.UniquenessBox},
-      {"disparity/leftRightCheck", options.LeftRightCheck},
-      {"disparity/leftRightTolerance", options.LeftRightBox},
-      {"disparity/subpixel", options.SubpixelCheck},
-      // The method before its penalties: choosing a cost or an aggregation shows its defaults.
-      {"disparity/cost", options.CostBox},
-      {"disparity/censusRadius", options.CensusRadiusBox},
-      {"disparity/aggregation", options.AggregationBox},
-      {"disparity/p1", options.P1Box},
-      {"disparity/p2", options.P2Box},
       {"disparity/live", options.LiveCheck},
       {"disparity/view", map.MapKindBox},
       {"disparity/holes", map.HolesBox},
@@ -61,7 +50,56 @@ const RememberedFolder kFolders[] = {
      [](TForm1& f, const QString& d) { DisparityPageOf(f).Scene->SceneDialog->SetInitialDir(d); }},
     {"folders/saving", [](TForm1& f) { return DisparityPageOf(f).Map->SaveDialog->InitialDir(); },
      [](TForm1& f, const QString& d) { DisparityPageOf(f).Map->SaveDialog->SetInitialDir(d); }},
+    {"folders/pointClouds", [](TForm1& f) { return DisparityPageOf(f).Map->CloudDialog->InitialDir(); },
+     [](TForm1& f, const QString& d) { DisparityPageOf(f).Map->CloudDialog->SetInitialDir(d); }},
 };
+
+// The method's fields by name; a missing optional one is absent (no check, the default penalty),
+// a missing or unreadable other one keeps its default. The radius is the first page's, which
+// opens at 0.
+constexpr const char* kMethodGroup = "method";
+
+std::optional<int> IntegerAt(const QSettings& settings, const QString& key);
+
+engine::MatchParams RestoredMethod(const QSettings& settings) {
+  engine::MatchParams params;
+  const auto integer = [&](const char* key, int32_t& field) {
+    if (const auto value = IntegerAt(settings, QString(kMethodGroup) + "/" + key)) field = *value;
+  };
+  const auto optional = [&](const char* key, std::optional<int32_t>& field) {
+    field = IntegerAt(settings, QString(kMethodGroup) + "/" + key);
+  };
+  const auto word = [&](const char* key) {
+    return settings.value(QString(kMethodGroup) + "/" + key).toString().toStdString();
+  };
+  integer("minDisparity", params.minDisparity);
+  integer("maxDisparity", params.maxDisparity);
+  optional("uniqueness", params.uniquenessPercent);
+  optional("leftRightTolerance", params.leftRightTolerance);
+  params.subpixel = IntegerAt(settings, QString(kMethodGroup) + "/subpixel").value_or(0) == 1;
+  params.cost = engine::names::costNamed(word("cost")).value_or(params.cost);
+  integer("censusRadius", params.censusRadius);
+  params.aggregation = engine::names::aggregationNamed(word("aggregation")).value_or(params.aggregation);
+  optional("p1", params.p1);
+  optional("p2", params.p2);
+  return params;
+}
+
+void StoreMethod(QSettings& settings, const engine::MatchParams& params) {
+  settings.remove(kMethodGroup);
+  settings.beginGroup(kMethodGroup);
+  settings.setValue("minDisparity", params.minDisparity);
+  settings.setValue("maxDisparity", params.maxDisparity);
+  if (params.uniquenessPercent) settings.setValue("uniqueness", *params.uniquenessPercent);
+  if (params.leftRightTolerance) settings.setValue("leftRightTolerance", *params.leftRightTolerance);
+  settings.setValue("subpixel", params.subpixel ? 1 : 0);
+  settings.setValue("cost", engine::names::of(params.cost).word);
+  settings.setValue("censusRadius", params.censusRadius);
+  settings.setValue("aggregation", engine::names::of(params.aggregation).word);
+  if (params.p1) settings.setValue("p1", *params.p1);
+  if (params.p2) settings.setValue("p2", *params.p2);
+  settings.endGroup();
+}
 
 std::optional<int> IntegerAt(const QSettings& settings, const QString& key) {
   const QVariant value = settings.value(key);
@@ -108,6 +146,7 @@ class WindowMemory : public QObject {
   void Restore() {
     const QSettings& settings = *m_settings;
     m_form.RestorePlacement(settings.value(kPlacementKey).toByteArray());
+    DisparityPageOf(m_form).Options->SetParams(RestoredMethod(settings));
     for (const Remembered& remembered : RememberedControls(DisparityPageOf(m_form))) {
       RestoreControl(settings, remembered);
     }
@@ -124,6 +163,7 @@ class WindowMemory : public QObject {
     QSettings& settings = *m_settings;
     settings.setValue(kPlacementKey, m_form.saveGeometry());
     settings.setValue(kPageKey, m_form.PageControl1->currentIndex());
+    StoreMethod(settings, DisparityPageOf(m_form).Options->Params());
     for (const Remembered& remembered : RememberedControls(DisparityPageOf(m_form))) {
       settings.setValue(remembered.key, ValueOf(remembered.control));
     }

@@ -64,8 +64,12 @@ std::optional<DepthRange> depthRangeOf(std::span<const float> depths) {
     farthest = std::max(farthest, z);
   }
   if (!std::isfinite(nearest)) return std::nullopt;
-  const auto low = static_cast<int32_t>(std::floor(nearest));
-  return DepthRange{low, std::max(low + 1, static_cast<int32_t>(std::ceil(farthest)))};
+  // In double and saturated: a depth of 3e9 (d + doffs near 0) would wrap a 32-bit integer.
+  constexpr double kLowest = std::numeric_limits<int32_t>::min();
+  constexpr double kHighest = std::numeric_limits<int32_t>::max();
+  const auto low = static_cast<int32_t>(std::clamp(std::floor(double{nearest}), kLowest, kHighest - 1));
+  const auto high = static_cast<int32_t>(std::clamp(std::ceil(double{farthest}), kLowest, kHighest));
+  return DepthRange{low, std::max(low + 1, high)};
 }
 
 }  // namespace stereoprobe::engine

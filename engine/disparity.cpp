@@ -87,6 +87,7 @@ void decideRow(Job& job, const detail::RowSweeper& sweeper, int32_t y) {
     if (job.extras.winnerCosts) result.winnerCost[at] = best;
     if (job.extras.peakRatios) result.peakRatio[at] = detail::peakRatioOf(best, sweeper.rivalCost(x));
     if (job.extras.rightWinners) result.rightWinner[at] = sweeper.rightWinner(x);
+    if (job.extras.winners) result.winner[at] = winner;
 
     if (params.uniquenessPercent &&
         !detail::isUnique(best, sweeper.rivalCost(x), *params.uniquenessPercent)) {
@@ -149,6 +150,7 @@ DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras)
   if (extras.winnerCosts) result.winnerCost = filledVector(pixels, int32_t{0});
   if (extras.peakRatios) result.peakRatio = filledVector(pixels, 0.0f);
   if (extras.rightWinners) result.rightWinner = filledVector(pixels, int32_t{0});
+  if (extras.winners) result.winner = filledVector(pixels, int32_t{0});
   return result;
 }
 

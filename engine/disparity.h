@@ -62,6 +62,9 @@ struct MatchParams {
   Aggregation aggregation = Aggregation::Box;
   std::optional<int32_t> p1 = std::nullopt;  // semi-global penalties, 0 <= P1 <= P2 <= kMaxPenalty;
   std::optional<int32_t> p2 = std::nullopt;  // absent: defaultPenalties (read by SGM only)
+
+  // Field by field: an absent penalty differs from the same default given.
+  friend bool operator==(const MatchParams&, const MatchParams&) = default;
 };
 
 struct Penalties {
@@ -87,6 +90,7 @@ struct Extras {
   bool winnerCosts = false;  // C(x, y, d*) per pixel
   bool peakRatios = false;   // best cost outside d* +- 1 divided by C(d*) per pixel
   bool rightWinners = false; // the right-referenced integer winner per right pixel
+  bool winners = false;      // d* per pixel: the integer winner, refused or not
 };
 
 struct DisparityResult {
@@ -98,6 +102,8 @@ struct DisparityResult {
                                       // +inf when C(d*) = 0 and the best rival is > 0, 1 when
                                       // both are 0, NaN when no d lies outside d* +- 1
   std::vector<int32_t> rightWinner;   // empty unless asked for; per right pixel X'
+  std::vector<int32_t> winner;        // empty unless asked for; d* per pixel, refused or not
+                                      // (what the checks and the subpixel rule started from)
 };
 
 enum class EngineStatus { Done, Cancelled, InvalidParams };

@@ -361,6 +361,7 @@ class RowDecider {
       if (m_extras.winnerCosts) m_result.winnerCost[at] = best;
       if (m_extras.peakRatios) m_result.peakRatio[at] = peakRatioOf(best, rival);
       if (m_extras.rightWinners) m_result.rightWinner[at] = rightWinner(x).value_or(dmin);
+      if (m_extras.winners) m_result.winner[at] = winner;
 
       if (m_params.uniquenessPercent && !isUnique(best, rival, *m_params.uniquenessPercent)) continue;
       if (m_params.leftRightTolerance) {

@@ -85,7 +85,8 @@ QImage drawMap(int32_t width, int32_t height, Colour colourAt) {
 QImage disparityColourImage(std::span<const float> map, int32_t width, int32_t height,
                             int32_t minDisparity, int32_t maxDisparity) {
   requireSize(map, width, height);
-  const double span = std::max(1, maxDisparity - minDisparity);
+  // In double: a depth range may span nearly all of int32 (saturated far points).
+  const double span = std::max(1.0, double{maxDisparity} - double{minDisparity});
   return drawMap(width, height, [&](size_t k) {
     return std::isfinite(map[k]) ? turbo((double(map[k]) - minDisparity) / span) : kBlack;
   });

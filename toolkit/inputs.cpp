@@ -1,5 +1,8 @@
 #include "toolkit/inputs.h"
 
+#include <QLineEdit>
+#include <algorithm>
+
 #include "toolkit/application.h"
 
 namespace {
@@ -30,6 +33,44 @@ TSpinEdit::TSpinEdit(QWidget* parent) : TWidgetControl<QSpinBox>(parent) {
       if (OnChange) OnChange(this);
     });
   });
+}
+
+TOptionalSpinEdit::TOptionalSpinEdit(QWidget* parent) : TSpinEdit(parent) {}
+
+std::optional<int> TOptionalSpinEdit::Value() const {
+  if (value() == minimum()) return std::nullopt;
+  return value();
+}
+
+void TOptionalSpinEdit::SetValue(std::optional<int> value) { setValue(value.value_or(minimum())); }
+
+void TOptionalSpinEdit::SetLimits(int minValue, int maxValue) { setRange(minValue - 1, maxValue); }
+
+void TOptionalSpinEdit::SetPlaceholder(int value) {
+  FPlaceholder = value;
+  lineEdit()->setPlaceholderText(QString::number(value));
+}
+
+QString TOptionalSpinEdit::textFromValue(int value) const {
+  return value == minimum() ? QString() : TSpinEdit::textFromValue(value);
+}
+
+int TOptionalSpinEdit::valueFromText(const QString& text) const {
+  return text.trimmed().isEmpty() ? minimum() : TSpinEdit::valueFromText(text);
+}
+
+QValidator::State TOptionalSpinEdit::validate(QString& text, int& position) const {
+  if (text.trimmed().isEmpty()) return QValidator::Acceptable;
+  return TSpinEdit::validate(text, position);
+}
+
+void TOptionalSpinEdit::stepBy(int steps) {
+  if (value() != minimum()) {
+    TSpinEdit::stepBy(steps);
+    return;
+  }
+  setValue(std::clamp(FPlaceholder + steps, minimum() + 1, maximum()));
+  selectAll();
 }
 
 TComboBox::TComboBox(QWidget* parent) : TWidgetControl<QComboBox>(parent) {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <optional>
 
 #include "toolkit/controls.h"
 
@@ -40,6 +41,33 @@ class TSpinEdit : public TWidgetControl<QSpinBox> {
   void SetLimits(int minValue, int maxValue) { setRange(minValue, maxValue); }
 
   TNotifyEvent OnChange;
+};
+
+// A spin edit that may also be empty, meaning "not given": it then shows, in grey, the value
+// that applies instead (its placeholder). Clearing the text empties it; stepping from empty
+// starts at the placeholder. OnChange is raised once per change, empty included.
+class TOptionalSpinEdit : public TSpinEdit {
+  Q_OBJECT
+
+ public:
+  explicit TOptionalSpinEdit(QWidget* parent);
+
+  std::optional<int> Value() const;
+  void SetValue(std::optional<int> value);
+  // The limits of a value; one below the lowest stands for empty, so minValue must be above
+  // INT_MIN.
+  void SetLimits(int minValue, int maxValue);
+  void SetPlaceholder(int value);
+  int Placeholder() const { return FPlaceholder; }
+
+ protected:
+  QString textFromValue(int value) const override;
+  int valueFromText(const QString& text) const override;
+  QValidator::State validate(QString& text, int& position) const override;
+  void stepBy(int steps) override;
+
+ private:
+  int FPlaceholder = 0;
 };
 
 // A drop-down list of fixed items; choosing another one raises OnChange.

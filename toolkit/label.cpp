@@ -60,8 +60,20 @@ void TLabel::SetCaption(const QString& caption) {
   if (caption == FCaption) return;
   FCaption = caption;
   setAccessibleName(caption);
+  if (FNameTag != nullptr) FNameTag->setText(caption);
   if (FAutoSize) FitToCaption();
   update();
+}
+
+// Qt tells screen readers which label names a control only through a QLabel sibling whose
+// buddy the control is; this label draws itself, so a hidden QLabel with its caption stands in.
+void TLabel::SetFocusControl(QWidget* control) {
+  if (FNameTag == nullptr) {
+    FNameTag = new QLabel(FCaption, parentWidget());
+    FNameTag->setObjectName(objectName() + QStringLiteral("NameTag"));
+    FNameTag->hide();
+  }
+  FNameTag->setBuddy(control);
 }
 
 void TLabel::SetAutoSize(bool autoSize) {

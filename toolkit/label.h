@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QWidget>
 
 #include "toolkit/controls.h"
@@ -24,6 +25,9 @@ class TLabel : public TWidgetControl<QWidget> {
   // The colour of the caption's text; an invalid colour restores the window's text colour.
   void SetFontColor(const QColor& color);
   QColor FontColor() const;
+  // The control this label names: screen readers then call the control by the caption (on
+  // Linux a list's own name would be its current item), as a label's buddy is called.
+  void SetFocusControl(QWidget* control);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,4 +40,5 @@ class TLabel : public TWidgetControl<QWidget> {
   bool FAutoSize = false;
   QColor FColor;      // invalid while transparent
   QColor FFontColor;  // invalid: the palette's window text
+  QLabel* FNameTag = nullptr;  // a hidden sibling whose buddy is the focus control
 };

@@ -7,52 +7,59 @@
 
 #include "toolkit/dispatch.h"
 
-TStringGrid::TStringGrid(QWidget* parent) : TWidgetControl<QTableWidget>(parent) {
+TStringGrid::TStringGrid(QWidget* parent) : TWidgetControl<QTableView>(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   verticalHeader()->setVisible(false);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  connect(this, &QTableWidget::cellClicked, this, [this](int row, int) {
-    FRow = row;
+  connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    FRow = index.row();
     Dispatch([this] {
       if (OnClick) OnClick(this);
     });
   });
 }
 
-void TStringGrid::SetHeaders(const QStringList& headers) {
-  setColumnCount(static_cast<int>(headers.size()));
-  setHorizontalHeaderLabels(headers);
+void TStringGrid::SetModel(QAbstractItemModel* model) {
+  setModel(model);
+  const auto fit = [this] { resizeColumnsToContents(); };
+  connect(model, &QAbstractItemModel::modelReset, this, fit);
+  connect(model, &QAbstractItemModel::dataChanged, this, fit);
+  connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+    resizeColumnsToContents();
+    scrollToBottom();
+  });
+  fit();
 }
 
-void TStringGrid::AddRow(const QStringList& cells) {
-  const int row = rowCount();
-  insertRow(row);
-  for (int column = 0; column < cells.size() && column < columnCount(); ++column) {
-    setItem(row, column, new QTableWidgetItem(cells[column]));
-  }
-  resizeColumnsToContents();
-  scrollToBottom();
-}
+int TStringGrid::RowCount() const { return model() != nullptr ? model()->rowCount() : 0; }
 
-void TStringGrid::RemoveFirstRow() {
-  if (rowCount() > 0) removeRow(0);
-}
+int TStringGrid::ColumnCount() const { return model() != nullptr ? model()->columnCount() : 0; }
 
 QString TStringGrid::Cell(int row, int column) const {
-  const QTableWidgetItem* cell = item(row, column);
-  return cell != nullptr ? cell->text() : QString();
+  if (model() == nullptr) return {};
+  return model()->data(model()->index(row, column)).toString();
+}
+
+QString TStringGrid::Header(int column) const {
+  if (model() == nullptr) return {};
+  return model()->headerData(column, Qt::Horizontal).toString();
+}
+
+QRect TStringGrid::CellRect(int row, int column) const {
+  if (model() == nullptr) return {};
+  return visualRect(model()->index(row, column));
 }
 
 QString TStringGrid::TabSeparated() const {
   QStringList lines;
   QStringList header;
-  for (int column = 0; column < columnCount(); ++column) header << horizontalHeaderItem(column)->text();
+  for (int column = 0; column < ColumnCount(); ++column) header << Header(column);
   lines << header.join('\t');
-  for (int row = 0; row < rowCount(); ++row) {
+  for (int row = 0; row < RowCount(); ++row) {
     QStringList cells;
-    for (int column = 0; column < columnCount(); ++column) cells << Cell(row, column);
+    for (int column = 0; column < ColumnCount(); ++column) cells << Cell(row, column);
     lines << cells.join('\t');
   }
   return lines.join('\n') + '\n';
@@ -63,5 +70,5 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     QApplication::clipboard()->setText(TabSeparated());
     return;
   }
-  QTableWidget::keyPressEvent(event);
+  QTableView::keyPressEvent(event);
 }

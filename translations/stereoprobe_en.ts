@@ -73,13 +73,6 @@
     </message>
 </context>
 <context>
-    <name>MapJob</name>
-    <message>
-        <source>не хватило памяти</source>
-        <translation>out of memory</translation>
-    </message>
-</context>
-<context>
     <name>TCloudPage</name>
     <message>
         <source>Исходный вид</source>
@@ -159,6 +152,14 @@
         <source>Все файлы (*)</source>
         <translation>All files (*)</translation>
     </message>
+    <message>
+        <source>Нужны два кадра, левый и правый</source>
+        <translation>Two frames are needed, the left and the right one</translation>
+    </message>
+    <message>
+        <source>Кадры разного размера: %1 — %2 x %3, %4 — %5 x %6</source>
+        <translation>The frames differ in size: %1 is %2 x %3, %4 is %5 x %6</translation>
+    </message>
 </context>
 <context>
     <name>TPictureMenu</name>
@@ -177,6 +178,90 @@
     <message>
         <source>Сохранить как SVG…</source>
         <translation>Save as SVG…</translation>
+    </message>
+</context>
+<context>
+    <name>WorkerJob</name>
+    <message>
+        <source>не хватило памяти</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>неизвестный сбой</source>
+        <translation>an unknown failure</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::app::MapBuilder</name>
+    <message>
+        <source>Карта строится только по кадрам одного размера: левый %1 x %2, правый %3 x %4</source>
+        <translation>A map needs two frames of one size: left %1 x %2, right %3 x %4</translation>
+    </message>
+    <message>
+        <source>Карта строится…</source>
+        <translation>Building the map…</translation>
+    </message>
+    <message>
+        <source>Построение отменено</source>
+        <translation>Build cancelled</translation>
+    </message>
+    <message>
+        <source>Построение отменено: кадры или параметры изменились</source>
+        <translation>Build cancelled: the frames or the parameters changed</translation>
+    </message>
+    <message>
+        <source>Карта не построена: %1</source>
+        <translation>No map built: %1</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::app::MapDisplay</name>
+    <message>
+        <source>Карта %1 построена: r %2, d %3..%4</source>
+        <translation>Map %1 built: r %2, d %3..%4</translation>
+    </message>
+    <message>
+        <source>Карта устарела: кадры или параметры изменились</source>
+        <translation>Map out of date: the frames or the parameters changed</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Z, %1</source>
+        <translation>Z, %1</translation>
+    </message>
+    <message>
+        <source>d, пикс.</source>
+        <translation>d, px</translation>
+    </message>
+    <message>
+        <source>Кадры сменились после построения: постройте карту заново, чтобы прицелиться по ней</source>
+        <translation>The frames changed after the build: build the map again to aim from it</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::app::MapExports</name>
+    <message>
+        <source>Карта ещё не построена</source>
+        <translation>No map has been built yet</translation>
+    </message>
+    <message>
+        <source>16-битный PNG не хранит отрицательных диспаратностей</source>
+        <translation>A 16-bit PNG holds no negative disparities</translation>
+    </message>
+    <message>
+        <source>16-битный PNG, как в KITTI, хранит диспаратности до 255.99, а диапазон карты доходит до %1</source>
+        <translation>A 16-bit PNG, as in KITTI, holds disparities up to 255.99, and the map&apos;s range reaches %1</translation>
+    </message>
+    <message>
+        <source>Нет калибровки: откройте сцену или положите calib.txt рядом с левым кадром</source>
+        <translation>No calibration: open a scene, or put calib.txt beside the left frame</translation>
+    </message>
+    <message>
+        <source>Кадры сменились после построения: постройте карту заново</source>
+        <translation>The frames changed after the build: build the map again</translation>
     </message>
 </context>
 <context>
@@ -206,14 +291,6 @@
         <translation>fit</translation>
     </message>
     <message>
-        <source>Дыры: плохие
-Дыры: не считать
-Дыры: заполнить</source>
-        <translation>Holes: bad
-Holes: not counted
-Holes: filled</translation>
-    </message>
-    <message>
         <source>Карта не построена</source>
         <translation>No map built</translation>
     </message>
@@ -238,78 +315,6 @@ Holes: filled</translation>
         <translation>Colour picture (*.png)</translation>
     </message>
     <message>
-        <source>Построение отменено: кадры или параметры изменились</source>
-        <translation>Build cancelled: the frames or the parameters changed</translation>
-    </message>
-    <message>
-        <source>Карта устарела: кадры или параметры изменились</source>
-        <translation>Map out of date: the frames or the parameters changed</translation>
-    </message>
-    <message>
-        <source>Карта строится только по кадрам одного размера: левый %1 x %2, правый %3 x %4</source>
-        <translation>A map needs two frames of one size: left %1 x %2, right %3 x %4</translation>
-    </message>
-    <message>
-        <source>Карта строится…</source>
-        <translation>Building the map…</translation>
-    </message>
-    <message>
-        <source>Построение отменено</source>
-        <translation>Build cancelled</translation>
-    </message>
-    <message>
-        <source>Карта не построена: %1</source>
-        <translation>No map built: %1</translation>
-    </message>
-    <message>
-        <source>нет</source>
-        <translation>none</translation>
-    </message>
-    <message>
-        <source>d, пикс.</source>
-        <translation>d, px</translation>
-    </message>
-    <message>
-        <source>Кадры сменились после построения: постройте карту заново, чтобы прицелиться по ней</source>
-        <translation>The frames changed after the build: build the map again to aim from it</translation>
-    </message>
-    <message>
-        <source>Карта ещё не построена</source>
-        <translation>No map has been built yet</translation>
-    </message>
-    <message>
-        <source>16-битный PNG не хранит отрицательных диспаратностей</source>
-        <translation>A 16-bit PNG holds no negative disparities</translation>
-    </message>
-    <message>
-        <source>16-битный PNG, как в KITTI, хранит диспаратности до 255.99, а диапазон карты доходит до %1</source>
-        <translation>A 16-bit PNG, as in KITTI, holds disparities up to 255.99, and the map&apos;s range reaches %1</translation>
-    </message>
-    <message>
-        <source>стоимость</source>
-        <translation>cost</translation>
-    </message>
-    <message>
-        <source>агрегация</source>
-        <translation>aggregation</translation>
-    </message>
-    <message>
-        <source>проверки</source>
-        <translation>checks</translation>
-    </message>
-    <message>
-        <source>мс</source>
-        <translation>ms</translation>
-    </message>
-    <message>
-        <source>Карта %1 построена: r %2, d %3..%4</source>
-        <translation>Map %1 built: r %2, d %3..%4</translation>
-    </message>
-    <message>
-        <source>окно</source>
-        <translation>window</translation>
-    </message>
-    <message>
         <source>Облако точек…</source>
         <translation>Point cloud…</translation>
     </message>
@@ -322,18 +327,6 @@ Holes: filled</translation>
 Ground truth
 Error
 Depth</translation>
-    </message>
-    <message>
-        <source>Z, %1</source>
-        <translation>Z, %1</translation>
-    </message>
-    <message>
-        <source>Нет калибровки: откройте сцену или положите calib.txt рядом с левым кадром</source>
-        <translation>No calibration: open a scene, or put calib.txt beside the left frame</translation>
-    </message>
-    <message>
-        <source>Кадры сменились после построения: постройте карту заново</source>
-        <translation>The frames changed after the build: build the map again</translation>
     </message>
 </context>
 <context>
@@ -367,22 +360,8 @@ Depth</translation>
         <translation>cost</translation>
     </message>
     <message>
-        <source>SAD (как в таблице)
-Census</source>
-        <translation>SAD (as in the table)
-Census</translation>
-    </message>
-    <message>
         <source>агрегация</source>
         <translation>aggregation</translation>
-    </message>
-    <message>
-        <source>Окно
-SGM, 4 пути
-SGM, 8 путей</source>
-        <translation>Window
-SGM, 4 paths
-SGM, 8 paths</translation>
     </message>
     <message>
         <source>Живое обновление</source>
@@ -402,6 +381,25 @@ SGM, 8 paths</translation>
     <message>
         <source>S / %1 (пути)</source>
         <translation>S / %1 (paths)</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::app::RunsModel</name>
+    <message>
+        <source>стоимость</source>
+        <translation>cost</translation>
+    </message>
+    <message>
+        <source>агрегация</source>
+        <translation>aggregation</translation>
+    </message>
+    <message>
+        <source>проверки</source>
+        <translation>checks</translation>
+    </message>
+    <message>
+        <source>мс</source>
+        <translation>ms</translation>
     </message>
 </context>
 <context>
@@ -453,6 +451,53 @@ SGM, 8 paths</translation>
     <message>
         <source>Калибровка %1 дана для кадров %2 x %3, а кадры %4 x %5</source>
         <translation>The calibration %1 is for frames of %2 x %3, and the frames are %4 x %5</translation>
+    </message>
+    <message>
+        <source>Проверка не удалась: %1</source>
+        <translation>The check failed: %1</translation>
+    </message>
+    <message>
+        <source>Калибровка %1: ndisp %2 не подходит: %3</source>
+        <translation>Calibration %1: ndisp %2 cannot be used: %3</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::names</name>
+    <message>
+        <source>SAD (как в таблице)</source>
+        <translation>SAD (as in the table)</translation>
+    </message>
+    <message>
+        <source>Census</source>
+        <translation>Census</translation>
+    </message>
+    <message>
+        <source>Окно</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>окно</source>
+        <translation>window</translation>
+    </message>
+    <message>
+        <source>SGM, 4 пути</source>
+        <translation>SGM, 4 paths</translation>
+    </message>
+    <message>
+        <source>SGM, 8 путей</source>
+        <translation>SGM, 8 paths</translation>
+    </message>
+    <message>
+        <source>Дыры: плохие</source>
+        <translation>Holes: bad</translation>
+    </message>
+    <message>
+        <source>Дыры: не считать</source>
+        <translation>Holes: not counted</translation>
+    </message>
+    <message>
+        <source>Дыры: заполнить</source>
+        <translation>Holes: filled</translation>
     </message>
 </context>
 </TS>

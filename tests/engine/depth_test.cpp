@@ -65,6 +65,10 @@ TEST(Depth, RangeHoldsEveryFiniteDepthInWholeUnits) {
       {"one depth", {7.5f}, DepthRange{7, 8}},
       {"a whole depth still spans a unit", {42, 42}, DepthRange{42, 43}},
       {"below one", {0.25f, 0.75f}, DepthRange{0, 1}},
+      // Far points saturate the range instead of wrapping it round.
+      {"far beyond 32 bits", {1500.5f, 3e9f}, DepthRange{1500, 2147483647}},
+      {"every point far", {3e9f, 4e9f}, DepthRange{2147483646, 2147483647}},
+      {"far on the near side", {-3e9f, 10}, DepthRange{-2147483647 - 1, 10}},
   };
 
   for (const Case& c : kCases) {

@@ -18,7 +18,7 @@ using engine::EngineStatus;
 using engine::Extras;
 using engine::MatchParams;
 
-constexpr Extras kAllExtras{true, true, true};
+constexpr Extras kAllExtras{true, true, true, true};
 
 // The engine on every compiled target, with one thread and with more threads than usual,
 // against the literal rule.

@@ -81,6 +81,7 @@ inline engine::DisparityResult literalMap(const TStereoPair& pair,
       const int32_t winner = literalArgmin(curve, dmin);
       const auto cost = [&](int32_t d) { return int64_t{curve[size_t(d - dmin)]}; };
       if (extras.winnerCosts) result.winnerCost.push_back(curve[size_t(winner - dmin)]);
+      if (extras.winners) result.winner.push_back(winner);
       if (extras.peakRatios) result.peakRatio.push_back(literalPeakRatio(curve, dmin, winner));
       if (extras.rightWinners) result.rightWinner.push_back(rightWinners[size_t(x)]);
 

@@ -36,6 +36,7 @@ inline void expectSameResult(const engine::DisparityResult& expected,
   EXPECT_EQ(expected.winnerCost, actual.winnerCost);
   expectSameFloats(expected.peakRatio, actual.peakRatio, expected.width);
   EXPECT_EQ(expected.rightWinner, actual.rightWinner);
+  EXPECT_EQ(expected.winner, actual.winner);
 }
 
 }  // namespace stereoprobe::testing

@@ -1,14 +1,18 @@
 // What the map refuses, and how a failure of its worker ends: through the real window, except
-// the worker's failure, which only a job given a failing painter can bring about.
+// the worker's failure, which only a job given failing work can bring about.
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <new>
 
-#include "app/map_job.h"
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+#include "app/worker_job.h"
 #include "engine/pair_view.h"
 #include "tests/gui/page_driver.h"
 #include "tests/gui/window_driver.h"
@@ -118,25 +122,52 @@ TEST(MapRefusals, TheRowSlicesGreyScaleSpansTheCellsInsideTheFrame) {
   EXPECT_FALSE(qRed(border) == qGreen(border) && qGreen(border) == qBlue(border));
 }
 
-// Nothing may escape the worker: an allocation failure there ends the build with a reason
-// instead of reaching the window's thread outside every handler (which ended the program).
-TEST(MapJobFailure, AnAllocationFailureOnTheWorkerEndsTheBuildWithAReason) {
-  const samples::StereoImages pair = fixturePair();
-  StudyPair frames;
-  testing::TempDir dir;
-  frames.load(dir.writeBmp("left.bmp", pair.left), Side::Left);
-  frames.load(dir.writeBmp("right.bmp", pair.right), Side::Right);
-  std::optional<app::MapJob::Built> outcome;
-  app::MapJob job([](double) {}, [&](app::MapJob::Built built) { outcome = std::move(built); });
+// Nothing may escape a worker: a failure there ends its job with a reason instead of reaching
+// the window's thread outside every handler (which ended the program).
+TEST(WorkerJobFailure, AFailureOnTheWorkerEndsTheJobWithItsReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    QString reason;
+  } const kCases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "не хватило памяти"},
+      {"an exception", [] { throw std::runtime_error("the disk went away"); }, "the disk went away"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    QObject owner;
+    std::optional<app::WorkerJob<int>::Outcome> outcome;
+    app::WorkerJob<int> job(&owner, [&](app::WorkerJob<int>::Outcome done) { outcome = std::move(done); });
 
-  job.start(engine::StereoSnapshot::take(engine::sampleViewOf(frames.pair(), Side::Left),
-                                         engine::sampleViewOf(frames.pair(), Side::Right)),
-            engine::MatchParams{.radius = 1, .maxDisparity = 7}, engine::Extras{},
-            [](const engine::DisparityResult&) -> QImage { throw std::bad_alloc(); });
+    job.start([&c](const std::atomic<bool>&, std::atomic<double>&) -> int {
+      c.fail();
+      return 1;
+    });
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kOutcomeMilliseconds));
-  EXPECT_EQ(QString("не хватило памяти"), outcome->failure);
-  EXPECT_TRUE(outcome->picture.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kOutcomeMilliseconds));
+    EXPECT_EQ(c.reason, outcome->failure);
+    EXPECT_FALSE(outcome->result.has_value());
+  }
+}
+
+// A cancelled job's outcome is dropped, and the next one's arrives.
+TEST(WorkerJobFailure, OnlyTheLatestComputationsOutcomeArrives) {
+  QObject owner;
+  std::vector<int> arrived;
+  app::WorkerJob<int> job(&owner, [&](app::WorkerJob<int>::Outcome done) { arrived.push_back(*done.result); });
+  std::atomic<bool> release{false};
+
+  job.start([&release](const std::atomic<bool>& stop, std::atomic<double>&) {
+    while (!release.load() && !stop.load()) std::this_thread::yield();
+    return 1;
+  });
+  job.start([](const std::atomic<bool>&, std::atomic<double>&) { return 2; });
+  release = true;
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !job.running(); }, kOutcomeMilliseconds));
+  job.waitForWorkers();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(std::vector<int>{2}, arrived);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(Methods, EachBuildIsARunAndAClickOnARowShowsItsMap) {
   ASSERT_NE(first, page.Map->MapImage->Picture());
 
   TStringGrid* runs = page.Map->RunsGrid;
-  clickOn(runs->viewport(), runs->visualItemRect(runs->item(0, 0)).center());
+  clickOn(runs->viewport(), runs->CellRect(0, 0).center());
 
   EXPECT_EQ(2, runs->RowCount());
   EXPECT_EQ(QString("SAD"), runs->Cell(0, 1));

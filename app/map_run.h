@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QtGlobal>
+#include <cstdint>
+
+#include "engine/disparity.h"
+
+namespace stereoprobe::app {
+
+// One finished build of the whole map, with what it was made from: shown, compared in the runs
+// table and saved from here, never from a second copy.
+struct MapRun {
+  int number = 0;                // counted from 1 in this window
+  engine::MatchParams params;    // the method it was built with, radius included
+  uint64_t frames = 0;           // StudyState::framesGeneration() of the frames it was built from
+  qint64 milliseconds = 0;       // from the click to the map
+  engine::DisparityResult map;   // with d*, C(d*) and the peak ratio of every pixel
+  QImage picture;                // the map in colour over its range, drawn by the worker
+};
+
+}  // namespace stereoprobe::app
