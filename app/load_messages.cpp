@@ -44,3 +44,28 @@ QString RussianReason(const stereoprobe::FrameVerdict& verdict, const QString& f
   }
   return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Не удаётся загрузить %1")).arg(file);
 }
+
+QString RussianTruthReason(const stereoprobe::io::TruthLoad& load, const QString& fileName) {
+  using stereoprobe::io::TruthCause;
+  const QString file = Tr(QT_TRANSLATE_NOOP("LoadMessages", "«%1»")).arg(fileName);
+  const auto size = [](stereoprobe::io::TruthSize s) { return IntToStr(s.width) + " x " + IntToStr(s.height); };
+  switch (load.cause) {
+    case TruthCause::None: return {};
+    case TruthCause::File: return RussianReason(load.file, fileName);
+    case TruthCause::Empty: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1 пуст")).arg(file);
+    case TruthCause::NotATruth:
+      return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1 — не истинная карта: нужен PFM или PNG")).arg(file);
+    case TruthCause::Damaged:
+      return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Файл %1 повреждён или обрезан: истинную карту не удаётся прочитать"))
+          .arg(file);
+    case TruthCause::BadSize:
+      return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Недопустимый размер истинной карты в файле %1: %2")).arg(file, size(load.size));
+    case TruthCause::TooLarge:
+      return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Истинная карта в файле %1 больше допустимого: %2")).arg(file, size(load.size));
+    case TruthCause::WrongSize:
+      return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Истинная карта в файле %1 размером %2, а кадры %3"))
+          .arg(file, size(load.size), size(load.expected));
+    case TruthCause::BadScale: return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Масштаб истинной карты должен быть больше нуля"));
+  }
+  return Tr(QT_TRANSLATE_NOOP("LoadMessages", "Не удаётся загрузить %1")).arg(file);
+}

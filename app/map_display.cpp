@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/load_messages.h"
 #include "app/map_panel.h"
 #include "core/map_view.h"
 #include "core/study_text.h"
@@ -140,8 +141,9 @@ void MapDisplay::LoadTruth() {
   io::TruthOptions options;
   if (m_panel.TruthScaleBox->Value() != kTruthScaleAuto) options.scale = m_panel.TruthScaleBox->Value();
   options.expectedSize = io::TruthSize{pair.FrameWidth, pair.FrameHeight};
-  io::TruthLoad load = io::loadGroundTruthFile(QFile::encodeName(m_panel.TruthDialog->FileName()).toStdString(), options);
-  if (!load.loaded()) throw Exception(Text(load.reason));
+  const QString name = m_panel.TruthDialog->FileName();
+  io::TruthLoad load = io::loadGroundTruthFile(QFile::encodeName(name).toStdString(), options);
+  if (!load.loaded()) throw Exception(RussianTruthReason(load, name));
   m_study.setTruth(std::move(load.truth));
 }
 

@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 
 #include "app/disparity_growth.h"
+#include "app/load_messages.h"
 #include "core/study_text.h"
 #include "engine/pair_view.h"
 #include "io/ground_truth.h"
@@ -116,7 +117,7 @@ void ScenePanel::OpenScene(const QString& folder) {
     io::TruthOptions options;
     options.expectedSize = io::TruthSize{width, height};
     io::TruthLoad load = io::loadGroundTruthFile(scene.truth, options);
-    if (!load.loaded()) return Text(load.reason);
+    if (!load.loaded()) return RussianTruthReason(load, QFile::decodeName(scene.truth.c_str()));
     truth = std::move(load.truth);
     return {};
   };

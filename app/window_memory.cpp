@@ -61,27 +61,33 @@ constexpr const char* kMethodGroup = "method";
 
 std::optional<int> IntegerAt(const QSettings& settings, const QString& key);
 
+// A field outside the limits of its control keeps its default, as an unreadable one does.
 engine::MatchParams RestoredMethod(const QSettings& settings) {
   engine::MatchParams params;
-  const auto integer = [&](const char* key, int32_t& field) {
-    if (const auto value = IntegerAt(settings, QString(kMethodGroup) + "/" + key)) field = *value;
-  };
-  const auto optional = [&](const char* key, std::optional<int32_t>& field) {
-    field = IntegerAt(settings, QString(kMethodGroup) + "/" + key);
+  const auto within = [&](const char* key, int low, int high) -> std::optional<int32_t> {
+    const std::optional<int> value = IntegerAt(settings, QString(kMethodGroup) + "/" + key);
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return *value;
   };
   const auto word = [&](const char* key) {
     return settings.value(QString(kMethodGroup) + "/" + key).toString().toStdString();
   };
-  integer("minDisparity", params.minDisparity);
-  integer("maxDisparity", params.maxDisparity);
-  optional("uniqueness", params.uniquenessPercent);
-  optional("leftRightTolerance", params.leftRightTolerance);
-  params.subpixel = IntegerAt(settings, QString(kMethodGroup) + "/subpixel").value_or(0) == 1;
+  constexpr int kLimit = engine::kMaxAbsDisparity;
+  engine::MatchParams range = params;
+  range.minDisparity = within("minDisparity", -kLimit, kLimit).value_or(params.minDisparity);
+  range.maxDisparity = within("maxDisparity", -kLimit, kLimit).value_or(params.maxDisparity);
+  if (!engine::paramsProblem(range)) {
+    params.minDisparity = range.minDisparity;
+    params.maxDisparity = range.maxDisparity;
+  }
+  params.uniquenessPercent = within("uniqueness", 0, 100);
+  params.leftRightTolerance = within("leftRightTolerance", 0, 2 * kLimit);
+  params.subpixel = within("subpixel", 0, 1).value_or(0) == 1;
   params.cost = engine::names::costNamed(word("cost")).value_or(params.cost);
-  integer("censusRadius", params.censusRadius);
+  params.censusRadius = within("censusRadius", 1, 3).value_or(params.censusRadius);
   params.aggregation = engine::names::aggregationNamed(word("aggregation")).value_or(params.aggregation);
-  optional("p1", params.p1);
-  optional("p2", params.p2);
+  params.p1 = within("p1", 0, engine::kMaxPenalty);
+  params.p2 = within("p2", 0, engine::kMaxPenalty);
   return params;
 }
 

@@ -30,27 +30,36 @@ std::string sizeText(int32_t width, int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
-TruthLoad refuse(const std::string& name, const std::string& why) {
-  return {std::nullopt, "cannot read " + name + ": " + why};
+TruthLoad refuse(const std::string& name, TruthCause cause, const std::string& why) {
+  TruthLoad load;
+  load.reason = "cannot read " + name + ": " + why;
+  load.cause = cause;
+  return load;
 }
 
 // Limits first, then the frames' size: both before a single value is read or allocated.
-std::optional<std::string> sizeProblem(int32_t width, int32_t height, const TruthOptions& options) {
-  if (width < 1 || height < 1) return sizeText(width, height) + " is not a picture size";
-  if (width > kMaxTruthWidth || height > kMaxTruthHeight) {
-    return sizeText(width, height) + " is larger than " + sizeText(kMaxTruthWidth, kMaxTruthHeight);
+std::optional<TruthLoad> sizeProblem(const std::string& name, int32_t width, int32_t height,
+                                     const TruthOptions& options) {
+  std::optional<TruthLoad> refused;
+  if (width < 1 || height < 1) {
+    refused = refuse(name, TruthCause::BadSize, sizeText(width, height) + " is not a picture size");
+  } else if (width > kMaxTruthWidth || height > kMaxTruthHeight) {
+    refused = refuse(name, TruthCause::TooLarge,
+                     sizeText(width, height) + " is larger than " + sizeText(kMaxTruthWidth, kMaxTruthHeight));
+  } else if (options.expectedSize &&
+             (options.expectedSize->width != width || options.expectedSize->height != height)) {
+    refused = refuse(name, TruthCause::WrongSize,
+                     sizeText(options.expectedSize->width, options.expectedSize->height) + " expected, " +
+                         sizeText(width, height) + " found");
+    refused->expected = *options.expectedSize;
   }
-  if (options.expectedSize &&
-      (options.expectedSize->width != width || options.expectedSize->height != height)) {
-    return sizeText(options.expectedSize->width, options.expectedSize->height) + " expected, " +
-           sizeText(width, height) + " found";
-  }
-  return std::nullopt;
+  if (refused) refused->size = {width, height};
+  return refused;
 }
 
-std::optional<std::string> scaleProblem(const TruthOptions& options) {
+std::optional<TruthLoad> scaleProblem(const std::string& name, const TruthOptions& options) {
   if (options.scale && !(std::isfinite(*options.scale) && *options.scale > 0)) {
-    return "the scale must be a positive number";
+    return refuse(name, TruthCause::BadScale, "the scale must be a positive number");
   }
   return std::nullopt;
 }
@@ -127,25 +136,25 @@ TruthLoad decodePfm(std::span<const uint8_t> bytes, const std::string& name,
   const std::string_view widthText = header.token();
   const std::string_view heightText = header.token();
   const std::string_view scaleText = header.token();
-  if (scaleText.empty() || !header.endLine()) return refuse(name, "the PFM header is cut short");
+  if (scaleText.empty() || !header.endLine()) return refuse(name, TruthCause::Damaged, "the PFM header is cut short");
   const std::optional<int32_t> width = sizeField(widthText);
   const std::optional<int32_t> height = sizeField(heightText);
   if (!width || !height) {
-    return refuse(name, "the PFM size \"" + std::string(widthText) + " " +
+    return refuse(name, TruthCause::Damaged, "the PFM size \"" + std::string(widthText) + " " +
                             std::string(heightText) + "\" is not two whole numbers");
   }
   const std::optional<double> fileScale = scaleField(scaleText);
   if (!fileScale || !std::isfinite(*fileScale) || *fileScale == 0) {
-    return refuse(name, "the PFM scale \"" + std::string(scaleText) +
+    return refuse(name, TruthCause::Damaged, "the PFM scale \"" + std::string(scaleText) +
                             "\" is not a non-zero number, so the byte order is unknown");
   }
-  if (auto problem = sizeProblem(*width, *height, options)) return refuse(name, *problem);
+  if (auto refused = sizeProblem(name, *width, *height, options)) return *refused;
 
   const size_t pixels = size_t(*width) * size_t(*height);
   const size_t needed = pixels * size_t(channels) * sizeof(float);
   const size_t found = bytes.size() - header.position();
   if (found != needed) {
-    return refuse(name, sizeText(*width, *height) + (channels == 3 ? " colour" : " grey") +
+    return refuse(name, TruthCause::Damaged, sizeText(*width, *height) + (channels == 3 ? " colour" : " grey") +
                             " PFM needs " + std::to_string(needed) + " bytes of data, " +
                             std::to_string(found) + " found");
   }
@@ -199,15 +208,15 @@ TruthLoad decodePng(std::span<const uint8_t> bytes, const std::string& name,
   QImageReader reader(&buffer, "png");
   reader.setAutoTransform(false);
   const QSize size = reader.size();
-  if (!size.isValid()) return refuse(name, "the PNG header is damaged");
-  if (auto problem = sizeProblem(size.width(), size.height(), options)) return refuse(name, *problem);
+  if (!size.isValid()) return refuse(name, TruthCause::Damaged, "the PNG header is damaged");
+  if (auto refused = sizeProblem(name, size.width(), size.height(), options)) return *refused;
 
   const QImage image = reader.read();
   if (image.isNull()) {
-    return refuse(name, "the PNG cannot be decoded (" + reader.errorString().toStdString() + ")");
+    return refuse(name, TruthCause::Damaged, "the PNG cannot be decoded (" + reader.errorString().toStdString() + ")");
   }
   if (image.width() != size.width() || image.height() != size.height()) {
-    return refuse(name, "the PNG decodes to another size than its header gives");
+    return refuse(name, TruthCause::Damaged, "the PNG decodes to another size than its header gives");
   }
   const double defaultScale = isSixteenBit(image.format()) ? kPng16DefaultScale : kPng8DefaultScale;
   engine::GroundTruth truth{size.width(), size.height(),
@@ -220,7 +229,7 @@ TruthLoad decodePng(std::span<const uint8_t> bytes, const std::string& name,
 
 TruthLoad decodeGroundTruth(std::span<const uint8_t> bytes, const std::string& name,
                             const TruthOptions& options) {
-  if (auto problem = scaleProblem(options)) return refuse(name, *problem);
+  if (auto refused = scaleProblem(name, options)) return *refused;
   const std::string_view start(reinterpret_cast<const char*>(bytes.data()),
                                std::min(bytes.size(), kPngSignature.size()));
   // "PF" alone is a PFM header cut short; "PFx" is no PFM at all.
@@ -229,13 +238,19 @@ TruthLoad decodeGroundTruth(std::span<const uint8_t> bytes, const std::string& n
       (start.size() == 2 || std::string_view(" \n\r\t").find(start[2]) != std::string_view::npos);
   if (pfmMagic) return decodePfm(bytes, name, options);
   if (start == kPngSignature) return decodePng(bytes, name, options);
-  if (bytes.empty()) return refuse(name, "the file is empty");
-  return refuse(name, "not a PFM or PNG file");
+  if (bytes.empty()) return refuse(name, TruthCause::Empty, "the file is empty");
+  return refuse(name, TruthCause::NotATruth, "not a PFM or PNG file");
 }
 
 TruthLoad loadGroundTruthFile(const std::string& path, const TruthOptions& options) {
   const FileBytes file = readFileBytes(path);
-  if (!file.failure.accepted()) return {std::nullopt, file.failure.reason};
+  if (!file.failure.accepted()) {
+    TruthLoad refused;
+    refused.reason = file.failure.reason;
+    refused.cause = TruthCause::File;
+    refused.file = file.failure;
+    return refused;
+  }
   return decodeGroundTruth(file.bytes, path, options);
 }
 

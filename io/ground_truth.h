@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "core/frame_reader.h"
 #include "engine/scores.h"
 
 namespace stereoprobe::io {
@@ -27,11 +28,29 @@ struct TruthOptions {
   std::optional<TruthSize> expectedSize;
 };
 
+// Why a truth was refused, for callers that phrase the refusal in their own words (the window
+// speaks Russian); the English `reason` is for the command line.
+enum class TruthCause {
+  None,       // loaded
+  File,       // the file could not be read: `file` says why
+  Empty,      // the file holds no byte
+  NotATruth,  // neither a PFM nor a PNG
+  Damaged,    // a PFM or PNG whose header or data cannot be read
+  BadSize,    // a size that is no picture's: width x height
+  TooLarge,   // beyond kMaxTruthWidth x kMaxTruthHeight: width x height
+  WrongSize,  // not the frames' size: width x height, the frames' expected
+  BadScale,   // the scale asked for is not a positive number
+};
+
 // A loaded truth, or why not: one line that names the file ("cannot read gt.pfm: 741 x 500
 // expected, 1282 x 1110 found").
 struct TruthLoad {
   std::optional<engine::GroundTruth> truth;
   std::string reason;  // empty when loaded
+  TruthCause cause = TruthCause::None;
+  FrameVerdict file;   // with TruthCause::File: the read's own verdict
+  TruthSize size;      // with the size causes: the file's
+  TruthSize expected;  // with TruthCause::WrongSize: the frames'
   bool loaded() const { return truth.has_value(); }
 };
 

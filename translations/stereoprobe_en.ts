@@ -71,6 +71,34 @@
         <source>Не удаётся загрузить %1</source>
         <translation>Cannot load %1</translation>
     </message>
+    <message>
+        <source>Файл %1 пуст</source>
+        <translation>The file %1 is empty</translation>
+    </message>
+    <message>
+        <source>Файл %1 — не истинная карта: нужен PFM или PNG</source>
+        <translation>The file %1 is not a ground truth: a PFM or PNG is needed</translation>
+    </message>
+    <message>
+        <source>Файл %1 повреждён или обрезан: истинную карту не удаётся прочитать</source>
+        <translation>The file %1 is damaged or cut short: the ground truth cannot be read</translation>
+    </message>
+    <message>
+        <source>Недопустимый размер истинной карты в файле %1: %2</source>
+        <translation>The ground truth in %1 has an impossible size: %2</translation>
+    </message>
+    <message>
+        <source>Истинная карта в файле %1 больше допустимого: %2</source>
+        <translation>The ground truth in %1 is larger than allowed: %2</translation>
+    </message>
+    <message>
+        <source>Истинная карта в файле %1 размером %2, а кадры %3</source>
+        <translation>The ground truth in %1 is %2, but the frames are %3</translation>
+    </message>
+    <message>
+        <source>Масштаб истинной карты должен быть больше нуля</source>
+        <translation>The ground truth&apos;s scale must be above zero</translation>
+    </message>
 </context>
 <context>
     <name>TCloudPage</name>

@@ -62,6 +62,11 @@ inline void cutOff(TStereoPair& pair, Side side, int32_t firstMissing) {
 inline void forEachTarget(const std::function<void()>& check) {
   hwy::SetSupportedTargetsForTest(0);
   const std::vector<int64_t> targets = engine::detail::compiledTargets();
+#if HWY_ARCH_X86_64
+  // Every x86-64 runs SSE2 and the wider targets above it: one target alone means the dispatch
+  // was not compiled in, and the fast paths would go untested against each other.
+  EXPECT_GT(targets.size(), 1u) << "only " << hwy::TargetName(targets.front()) << " ran";
+#endif
   for (int64_t target : targets) {
     hwy::SetSupportedTargetsForTest(target);
     SCOPED_TRACE(hwy::TargetName(target));

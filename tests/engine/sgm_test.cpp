@@ -67,6 +67,10 @@ TEST(SemiGlobalMap, FollowsTheRuleForEachCostPathsAndPenalties) {
       {CostKind::Census, Aggregation::Sgm4, 2, 1, 5000},
       {CostKind::Census, Aggregation::Sgm4, 2, 9, 20000},  // past 16 bits: 4 (600 + 20000)
       {CostKind::Census, Aggregation::Sgm8, 0, 5, 9000},   // past 16 bits: 8 (24 + 9000)
+      {CostKind::Census, Aggregation::Sgm8, 0, 5, 8166},   // 16 bits just below their bound
+      {CostKind::Census, Aggregation::Sgm8, 0, 5, 8167},   // at it: 8 (24 + 8167) = 65528
+      {CostKind::Census, Aggregation::Sgm8, 0, 5, 8168},   // just past it: 65536, 32 bits
+      {CostKind::Census, Aggregation::Sgm4, 0, 5, 16359},  // at it with 4 paths: 4 (24 + 16359) = 65532
       {CostKind::Census, Aggregation::Sgm8, 0, 0, 115},    // 8-bit rows at their bound: 24 + 2 x 115 = 254
       {CostKind::Census, Aggregation::Sgm4, 0, 0, 116},    // just past it: 256, 16-bit rows
       {CostKind::Sad, Aggregation::Sgm8, 0, 0, 0},

@@ -27,6 +27,7 @@
 namespace {
 
 std::atomic<bool> g_refuseThreads{false};
+std::atomic<int> g_refusals{0};  // threads the stand-in refused
 
 }  // namespace
 
@@ -35,7 +36,10 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
                               void* argument) {
   using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-  if (g_refuseThreads.load()) return EAGAIN;
+  if (g_refuseThreads.load()) {
+    ++g_refusals;
+    return EAGAIN;
+  }
   return real(thread, attributes, start, argument);
 }
 #endif
@@ -69,11 +73,13 @@ TEST_F(ThreadRefusal, EveryMethodGivesTheMapOfOneThreadWhenNoThreadCanBeStarted)
     SCOPED_TRACE(c.name);
     const Outcome alone = computeDisparity(frames, c.params, {}, {}, nullptr, 1);
     ASSERT_TRUE(std::holds_alternative<DisparityResult>(alone));
+    g_refusals = 0;
     g_refuseThreads = true;
 
     const Outcome refused = computeDisparity(frames, c.params, {}, {}, nullptr, 4);
 
     g_refuseThreads = false;
+    EXPECT_GT(g_refusals.load(), 0) << "no thread was asked for, so none was refused";
     ASSERT_TRUE(std::holds_alternative<DisparityResult>(refused));
     EXPECT_EQ(std::get<DisparityResult>(alone).disparity, std::get<DisparityResult>(refused).disparity);
   }

@@ -1,6 +1,7 @@
 // The whole map on the page "Диспаратность": building and cancelling it, reading it under the
 // pointer, aiming from it, and ground truth with its scores, through real events.
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThreadPool>
 #include <cmath>
@@ -234,16 +235,22 @@ TEST(Map, ASecondBuildStopsTheFirstWorker) {
 }
 
 // Closing the window during a build and the window going, as when the program ends (closing
-// the main window ends the program's loop, which destroys it): no worker outlives it.
+// the main window ends the program's loop, which destroys it): the worker is stopped, not waited
+// for. The whole map would take minutes; a stopped worker ends within a row of work, so the
+// close takes a fraction of the bound, even under the sanitizers.
 TEST(Map, ClosingTheWindowDuringABuildStopsItsWorker) {
+  constexpr qint64 kCloseBoundMilliseconds = 10000;
   StudyWindow study(largePair());
   replaceRadiusText(*study.form, "10");
   TDisparityPage& page = showDisparityPage(*study.form);
   startLongBuild(page);
+  QElapsedTimer closing;
+  closing.start();
 
   study.form->close();
   study.form.reset();
 
+  EXPECT_LT(closing.elapsed(), kCloseBoundMilliseconds);
   EXPECT_TRUE(workersGone());
 }
 

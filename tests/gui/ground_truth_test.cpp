@@ -123,10 +123,15 @@ TEST(GroundTruth, ARefusedFileShowsAnErrorBoxAndChangesNothing) {
   struct Case {
     const char* name;
     std::string path;
+    const char* reason;  // %1: the file as chosen
   } const kCases[] = {
-      {"wrong size", writeTruth(study.dir, "small.pfm", std::vector<float>(64 * 48, 1.0f), 64, 48)},
-      {"not a truth", study.dir.write("notes.pfm", {'h', 'e', 'l', 'l', 'o'})},
-      {"missing", study.dir.path("missing.pfm")},
+      {"wrong size", writeTruth(study.dir, "small.pfm", std::vector<float>(64 * 48, 1.0f), 64, 48),
+       "Истинная карта в файле «%1» размером 64 x 48, а кадры 128 x 96"},
+      {"not a truth", study.dir.write("notes.pfm", {'h', 'e', 'l', 'l', 'o'}),
+       "Файл «%1» — не истинная карта: нужен PFM или PNG"},
+      {"cut short", study.dir.write("cut.pfm", {'P', 'f', '\n', '1', '2', '8', ' ', '9', '6', '\n', '-', '1', '\n', 0, 0}),
+       "Файл «%1» повреждён или обрезан: истинную карту не удаётся прочитать"},
+      {"missing", study.dir.path("missing.pfm"), "Не удаётся открыть «%1»: файл не найден"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -140,9 +145,7 @@ TEST(GroundTruth, ARefusedFileShowsAnErrorBoxAndChangesNothing) {
 
     ASSERT_TRUE(box.answered());
     EXPECT_EQ(QMessageBox::Critical, box.icon());
-    io::TruthOptions options;
-    options.expectedSize = io::TruthSize{kSceneWidth, kSceneHeight};
-    EXPECT_EQ(QString::fromStdString(io::loadGroundTruthFile(c.path, options).reason), box.text());
+    EXPECT_EQ(QString::fromUtf8(c.reason).arg(QString::fromStdString(c.path)), box.text());
     EXPECT_EQ(std::vector<QString>{}, changedBetween(before, placesAndTexts(*study.form)));
     EXPECT_EQ(metrics, page.Map->Metrics->Caption());
     EXPECT_EQ(picture, page.Map->MapImage->Picture().cacheKey());

@@ -118,10 +118,13 @@ TEST(Methods, LiveModeBuildsOnceTheChangesPause) {
 
   clickCentre(page.Options->LiveCheck);
   ASSERT_TRUE(QTest::qWaitFor([&] { return page.Map->RunsGrid->RowCount() == 1; }, kOutcomeMilliseconds));
-  typeValue(page.Options->MaxDisparityBox, 9);
+  // Two digits, typed one after the other: one build once the typing pauses, not one per key.
+  typeValue(page.Options->MaxDisparityBox, 19);
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return page.Map->RunsGrid->RowCount() == 2; }, kOutcomeMilliseconds));
-  EXPECT_EQ(QString("0..9"), page.Map->RunsGrid->Cell(1, 6));
+  QTest::qWait(1000);
+  EXPECT_EQ(2, page.Map->RunsGrid->RowCount());
+  EXPECT_EQ(QString("0..19"), page.Map->RunsGrid->Cell(1, 6));
 }
 
 }  // namespace

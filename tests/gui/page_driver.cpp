@@ -87,11 +87,18 @@ engine::DisparityResult engineMap(const StudyPair& pair, const engine::MatchPara
   engine::Extras extras;
   extras.winnerCosts = true;
   extras.peakRatios = true;
+  extras.winners = true;
   engine::Outcome outcome = engine::computeDisparity(
       engine::StereoSnapshot::take(engine::sampleViewOf(pair.pair(), Side::Left),
                                    engine::sampleViewOf(pair.pair(), Side::Right)),
       params, extras, {}, nullptr);
   return std::get<engine::DisparityResult>(std::move(outcome));
+}
+
+void chooseItem(TComboBox* box, int index) {
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Home);
+  for (int k = 0; k < index; ++k) QTest::keyClick(box, Qt::Key_Down);
 }
 
 QPoint mapPointOf(TForm1& form, FramePoint pixel) {

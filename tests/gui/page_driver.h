@@ -66,8 +66,11 @@ class StudyPair {
   PairPtr m_pair;
 };
 
-// The map the window should show: the engine over the pair the core read, with the winners'
-// costs and peak ratios.
+// Chooses a list's item with the keyboard, as a user stepping through it would.
+void chooseItem(TComboBox* box, int index);
+
+// The map the window should show: the engine over the pair the core read, with the integer
+// winners, their costs and peak ratios.
 engine::DisparityResult engineMap(const StudyPair& pair, const engine::MatchParams& params);
 
 // The point of the map image over frame pixel `pixel` as a new map shows it, fitted to its box.

@@ -17,6 +17,7 @@
 #include "app/window_memory.h"
 #include "tests/gui/page_driver.h"
 #include "tests/gui/window_driver.h"
+#include "tools/samples/scene_folder.h"
 
 namespace stereoprobe::gui {
 namespace {
@@ -33,6 +34,34 @@ std::unique_ptr<TForm1> rememberingWindow(const QString& file) {
   return form;
 }
 
+// Each dialog chooses a file (or a scene folder) in a folder of its own.
+struct DialogFolders {
+  QString scenes, truth, calibration, saving, clouds;
+};
+
+DialogFolders useEveryDialog(TDisparityPage& page, const testing::TempDir& dir) {
+  const std::string scene = dir.path("scenes/scene");
+  samples::writeSceneFolder(scene, {.width = 64, .height = 48, .maxDisparity = 8});
+  QDir(QString::fromStdString(dir.path(""))).mkpath("truths");
+  QDir(QString::fromStdString(dir.path(""))).mkpath("calibrations");
+  QDir(QString::fromStdString(dir.path(""))).mkpath("maps");
+  QDir(QString::fromStdString(dir.path(""))).mkpath("clouds");
+  QFile::copy(QString::fromStdString(scene + "/disp0GT.pfm"), QString::fromStdString(dir.path("truths/gt.pfm")));
+  QFile::copy(QString::fromStdString(scene + "/calib.txt"), QString::fromStdString(dir.path("calibrations/calib.txt")));
+  const auto choose = [](const std::string& path, TButton* button) {
+    FileChoice choice(QString::fromStdString(path));
+    clickCentre(button);
+  };
+  choose(scene, page.Scene->OpenSceneButton);
+  choose(dir.path("truths/gt.pfm"), page.Map->TruthButton);
+  choose(dir.path("calibrations/calib.txt"), page.Scene->CalibrationButton);
+  EXPECT_TRUE(buildMap(page));
+  choose(dir.path("maps/map.pfm"), page.Map->SaveButton);
+  choose(dir.path("clouds/cloud.ply"), page.Map->SaveCloudButton);
+  const auto folder = [&](const char* name) { return QFileInfo(QString::fromStdString(dir.path(name))).absoluteFilePath(); };
+  return {QString::fromStdString(scene), folder("truths"), folder("calibrations"), folder("maps"), folder("clouds")};
+}
+
 TEST(Settings, TheNextWindowOpensAsTheLastWasClosedButForTheFirstPage) {
   QTemporaryDir dir;
   const QString file = dir.filePath("stereoprobe.conf");
@@ -40,19 +69,30 @@ TEST(Settings, TheNextWindowOpensAsTheLastWasClosedButForTheFirstPage) {
   const samples::StereoImages pair = fixturePair();
   testing::TempDir frames;
   const QString left = QString::fromStdString(frames.writeBmp("left.bmp", pair.left));
+  DialogFolders folders;
   {
     const auto first = rememberingWindow(file);
     loadThroughDialog(*first, Side::Left, left);
     replaceRadiusText(*first, "3");
     first->resize(1100, 600);
     TDisparityPage& page = showDisparityPage(*first);
+    folders = useEveryDialog(page, frames);
     typeValue(page.Options->MinDisparityBox, -5);
     typeValue(page.Options->MaxDisparityBox, 40);
     clickCentre(page.Options->UniquenessCheck);
     typeValue(page.Options->UniquenessBox, 20);
+    clickCentre(page.Options->LeftRightCheck);
+    typeValue(page.Options->LeftRightBox, 3);
     clickCentre(page.Options->SubpixelCheck);
-    page.Map->HolesBox->SetItemIndex(2);
+    chooseItem(page.Options->CostBox, 1);
+    typeValue(page.Options->CensusRadiusBox, 3);
+    chooseItem(page.Options->AggregationBox, 1);
+    typeValue(page.Options->P1Box, 7);
+    typeValue(page.Options->P2Box, 900);
+    chooseItem(page.Map->HolesBox, 2);
+    chooseItem(page.Map->MapKindBox, 2);
     typeValue(page.Map->TruthScaleBox, 256);
+    clickCentre(page.Options->LiveCheck);
 
     first->close();
   }
@@ -63,21 +103,58 @@ TEST(Settings, TheNextWindowOpensAsTheLastWasClosedButForTheFirstPage) {
   TDisparityPage& page = DisparityPageOf(*second);
   EXPECT_EQ(1, second->PageControl1->currentIndex());
   EXPECT_EQ(QSize(1100, 600), second->size());
-  EXPECT_EQ(-5, page.Options->MinDisparityBox->Value());
-  EXPECT_EQ(40, page.Options->MaxDisparityBox->Value());
-  EXPECT_TRUE(page.Options->UniquenessCheck->Checked());
-  EXPECT_EQ(20, page.Options->UniquenessBox->Value());
-  EXPECT_FALSE(page.Options->LeftRightCheck->Checked());
-  EXPECT_TRUE(page.Options->SubpixelCheck->Checked());
+  const engine::MatchParams expected{.radius = 0, .minDisparity = -5, .maxDisparity = 40, .uniquenessPercent = 20,
+                                     .leftRightTolerance = 3, .subpixel = true, .cost = engine::CostKind::Census,
+                                     .censusRadius = 3, .aggregation = engine::Aggregation::Sgm4, .p1 = 7, .p2 = 900};
+  EXPECT_EQ(expected, page.Options->Params());
+  EXPECT_EQ(std::optional<int>(7), page.Options->P1Box->Value());
+  EXPECT_EQ(std::optional<int>(900), page.Options->P2Box->Value());
+  EXPECT_EQ(1, page.Options->CostBox->ItemIndex());
+  EXPECT_EQ(3, page.Options->CensusRadiusBox->Value());
+  EXPECT_EQ(3, page.Options->LeftRightBox->Value());
+  EXPECT_TRUE(page.Options->LiveCheck->Checked());
   EXPECT_EQ(2, page.Map->HolesBox->ItemIndex());
+  EXPECT_EQ(2, page.Map->MapKindBox->ItemIndex());
   EXPECT_EQ(256, page.Map->TruthScaleBox->Value());
   EXPECT_EQ(QFileInfo(left).absolutePath(), second->OpenDialog1->InitialDir());
+  EXPECT_EQ(folders.scenes, page.Scene->SceneDialog->InitialDir());
+  EXPECT_EQ(folders.truth, page.Map->TruthDialog->InitialDir());
+  EXPECT_EQ(folders.calibration, page.Scene->CalibrationDialog->InitialDir());
+  EXPECT_EQ(folders.saving, page.Map->SaveDialog->InitialDir());
+  EXPECT_EQ(folders.clouds, page.Map->CloudDialog->InitialDir());
   // The first page opens as it always does.
   EXPECT_EQ(QString("0"), second->CSpinEdit1->Text());
   EXPECT_EQ(0, page.Options->RadiusBox->Value());
   EXPECT_EQ(QString("1"), second->Edit4->Text());
   EXPECT_EQ(QString("240"), second->Edit5->Text());
   EXPECT_EQ(QString(), second->Label17->Caption());
+}
+
+// The method is restored as one value, whatever order its fields come in: the penalties stay as
+// stored even when the cost and aggregation are read after them. Restored is not "set by hand":
+// a calib.txt beside a left frame still sets the range.
+TEST(Settings, TheMethodIsRestoredWholeAndItsRangeIsNotSetByHand) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("stereoprobe.conf");
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[method]\np2=500\np1=9\nmaxDisparity=40\naggregation=sgm8\ncost=census\ncensusRadius=1\n");
+  }
+  testing::TempDir frames;
+  const std::string scene = frames.path("scene");
+  samples::writeSceneFolder(scene, {.width = 64, .height = 48, .maxDisparity = 8});
+
+  const auto form = rememberingWindow(file);
+  TDisparityPage& page = DisparityPageOf(*form);
+  const engine::MatchParams restored = page.Options->Params();
+  loadThroughDialog(*form, Side::Left, QString::fromStdString(scene + "/im0.png"));
+
+  EXPECT_EQ((engine::MatchParams{.radius = 0, .maxDisparity = 40, .cost = engine::CostKind::Census, .censusRadius = 1,
+                                 .aggregation = engine::Aggregation::Sgm8, .p1 = 9, .p2 = 500}),
+            restored);
+  EXPECT_EQ(8, page.Options->MaxDisparityBox->Value());
+  EXPECT_FALSE(page.Options->RangeSetByHand());
 }
 
 // A file that is not ours, or ours with values no control can take, never stops the window:
@@ -90,7 +167,8 @@ TEST(Settings, ABrokenOrForeignFileOpensTheDefaults) {
       {"binary", QByteArray("\x00\xff\xfe\x01[[[\x80\x81 = = \n\x00", 16)},
       {"wrong values",
        "[window]\nplacement=not a geometry\npage=7\n"
-       "[disparity]\nminimum=abc\nmaximum=99999\nuniqueness=2\nsubpixel=-1\nholes=12\nview=-3\n"},
+       "[disparity]\nholes=12\nview=-3\n"
+       "[method]\nminDisparity=abc\nmaxDisparity=99999\nuniqueness=x\nsubpixel=-1\ncost=sum\naggregation=7\n"},
       {"empty", ""},
   };
   for (const Case& c : kCases) {
