@@ -30,6 +30,14 @@ TPaintBox::TPaintBox(QWidget* parent) : TWidgetControl<QWidget>(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
+void TPaintBox::Render(QPainter& canvas) {
+  canvas.save();
+  canvas.setFont(font());
+  canvas.setPen(palette().color(QPalette::WindowText));
+  Paint(canvas);
+  canvas.restore();
+}
+
 void TPaintBox::paintEvent(QPaintEvent*) {
   QPainter canvas(this);
   Paint(canvas);

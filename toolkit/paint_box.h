@@ -17,7 +17,9 @@ class TPaintBox : public TWidgetControl<QWidget> {
 
   QPoint Clicked() const { return FClicked; }
   // Draws what the screen shows onto any canvas of the control's size (a picture, an SVG).
-  void Render(QPainter& canvas) { Paint(canvas); }
+  // Paints onto any canvas (a picture, an SVG) exactly as onto the screen: with the box's own
+  // font and palette, which a canvas of its own would not have.
+  void Render(QPainter& canvas);
 
   TNotifyEvent OnClick;
   TMouseMoveEvent OnMouseMove;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QSvgRenderer>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -88,18 +89,25 @@ TEST(Export, TheCurvesMenuCopiesItAndSavesItAsPngAndSvg) {
   ASSERT_NE(nullptr, copied);
   EXPECT_EQ(curve->size(), qvariant_cast<QImage>(copied->imageData()).size());
   EXPECT_EQ(QString::fromStdString(curveTabSeparated(0, study.expected.curve(kInSquare, 0, 0, 63))), copied->text());
+  // Both pictures are what the screen shows: the widget's own grab, drawn by its paint event.
+  const QImage screen = curve->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QImage written(png);
-  EXPECT_EQ(curve->size(), written.size());
-  EXPECT_EQ(qvariant_cast<QImage>(copied->imageData()).convertToFormat(QImage::Format_RGB32),
-            written.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(screen, written.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(screen, qvariant_cast<QImage>(copied->imageData()).convertToFormat(QImage::Format_RGB32));
   QSvgRenderer drawing(svg);
   EXPECT_TRUE(drawing.isValid());
   EXPECT_EQ(QRect(QPoint(0, 0), curve->size()), drawing.viewBox());
-  // Drawn by the same code as the screen: lines and text, not one embedded picture.
+  // Drawn by the same code as the screen: the series as one line through its 64 points, not
+  // one embedded picture.
   QFile text(svg);
   ASSERT_TRUE(text.open(QIODevice::ReadOnly));
-  const QByteArray content = text.readAll();
-  EXPECT_TRUE(content.contains("<polyline") || content.contains("<path"));
+  const QString content = QString::fromUtf8(text.readAll());
+  qsizetype longest = 0;
+  const QRegularExpression polyline("<polyline[^>]*points=\"([^\"]*)\"");
+  for (auto match = polyline.globalMatch(content); match.hasNext();) {
+    longest = std::max(longest, match.next().captured(1).split(' ', Qt::SkipEmptyParts).size());
+  }
+  EXPECT_EQ(64, longest);
   EXPECT_FALSE(content.contains("<image"));
 }
 

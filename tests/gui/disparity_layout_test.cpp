@@ -1,6 +1,7 @@
 // The page "Диспаратность" in the window: where it stands, what a screen reader calls its
 // controls, and how it grows with the window while the first page keeps its layout.
 
+#include <QAccessible>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,37 @@ TEST(DisparityPage, ControlsAreFoundByTheirAccessibleNames) {
 }
 
 // A larger window gives the map and the plots the room; the first page keeps its places.
+// A screen reader names a list or a spin box by the label beside it: on Linux a list's own
+// name is its current item, so the label's relation is what says "cost" rather than "Census".
+TEST(DisparityPage, EachListAndSpinBoxIsNamedByTheLabelBesideIt) {
+  const auto form = showWindow();
+  TDisparityPage& page = DisparityPageOf(*form);
+  struct Case {
+    TLabel* label;
+    QWidget* control;
+  } const kCases[] = {
+      {page.Options->MinDisparityLabel, page.Options->MinDisparityBox},
+      {page.Options->MaxDisparityLabel, page.Options->MaxDisparityBox},
+      {page.Options->RadiusLabel, page.Options->RadiusBox},
+      {page.Options->CostLabel, page.Options->CostBox},
+      {page.Options->CensusRadiusLabel, page.Options->CensusRadiusBox},
+      {page.Options->AggregationLabel, page.Options->AggregationBox},
+      {page.Options->P1Label, page.Options->P1Box},
+      {page.Options->P2Label, page.Options->P2Box},
+      {page.Map->TruthScaleLabel, page.Map->TruthScaleBox},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.control->objectName().toStdString());
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(c.control);
+    ASSERT_NE(nullptr, control);
+
+    const auto labels = control->relations(QAccessible::Label);
+
+    ASSERT_EQ(1, labels.size());
+    EXPECT_EQ(c.label->Caption(), labels.front().first->text(QAccessible::Name));
+  }
+}
+
 TEST(DisparityPage, GrowsWithTheWindowWhileTheFirstPageKeepsItsLayout) {
   const auto form = showWindow();
   TDisparityPage& page = DisparityPageOf(*form);
