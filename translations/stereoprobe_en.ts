@@ -170,7 +170,7 @@
     </message>
     <message>
         <source>Изучение алгоритма &quot;Тенвик&quot;</source>
-        <translation>Studying the &quot;Тенвик&quot; algorithm</translation>
+        <translation>Studying the &quot;Tenvik&quot; algorithm</translation>
     </message>
     <message>
         <source>Изображения (%1)</source>

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/disparity_page.h"
+#include "app/language.h"
 #include "app/program.h"
 #include "tests/gui/window_driver.h"
 #include "tests/support/run_process.h"
@@ -57,6 +59,23 @@ TEST(CommandLine, OpensThePairIntoTheShownWindow) {
   expected.load(qs(right), Side::Right);
   EXPECT_NE(leftAim, rightAim);
   EXPECT_EQ(expected.table(leftAim, rightAim, 0), table);
+}
+
+// Under the C locale (as CTest runs this executable) the window would speak Russian; --lang en
+// decides for English from the start. The program starts its window once per process.
+TEST(CommandLine, LangEnStartsTheWindowInEnglish) {
+  QString tab, build;
+  QTimer::singleShot(0, [&] {
+    tab = Form1->PageControl1->tabText(0);
+    build = DisparityPageOf(*Form1).Map->BuildButton->text();
+    Form1->close();
+  });
+
+  RunMainWindow(ParseCommandLine({"--lang", "en"}));
+  app::InstallLanguage("");
+
+  EXPECT_EQ(QString("Stereo pair"), tab);
+  EXPECT_EQ(QString("Build the map"), build);
 }
 
 TEST(CommandLine, AnswersHelpVersionAndMisuseWithoutAWindow) {
