@@ -6,10 +6,13 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/names.h"
+#include "engine/scores.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/samples/scene_folder.h"
@@ -20,8 +23,7 @@ namespace {
 using testing::ProcessResult;
 using testing::TempDir;
 
-const std::vector<std::string> kColumns = {"bad_0.5", "bad_1", "bad_2", "bad_4", "avgerr",
-                                           "rms", "density", "d1"};
+namespace names = engine::names;
 
 ProcessResult runEval(const std::vector<std::string>& arguments) {
   return testing::runProcess(STEREOPROBE_EVAL_EXE, arguments);
@@ -90,7 +92,8 @@ TEST(EvalTool, CsvAndJsonHoldEachScenesNumbersAsTheDisparityToolGivesThemAndThei
                                       "d1", "nonocc_bad_2", "ms"}),
             csv[0]);
   EXPECT_EQ(0u, json.find("{\"method\": [\"--radius\", \"3\"],\n\"scenes\": [\n"));
-  std::vector<double> sums(kColumns.size() + 1, 0);
+  const std::span<const names::Score> scores = names::scores();
+  std::vector<double> sums(scores.size() + 1, 0);
   for (size_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(data.scenes[k]);
     const ProcessResult alone = runDisparity({"--scene", data.scenes[k], "--radius", "3", "--json"});
@@ -98,11 +101,11 @@ TEST(EvalTool, CsvAndJsonHoldEachScenesNumbersAsTheDisparityToolGivesThemAndThei
     const std::vector<std::string>& row = csv[k + 1];
     ASSERT_EQ(11u, row.size());
     EXPECT_EQ("scene" + std::to_string(k + 1), row[0]);
-    for (size_t c = 0; c < kColumns.size(); ++c) {
-      EXPECT_EQ(jsonField(alone.out, kColumns[c]), row[c + 1]) << kColumns[c];
+    for (size_t c = 0; c < scores.size(); ++c) {
+      EXPECT_EQ(jsonField(alone.out, scores[c].key), row[c + 1]) << scores[c].key;
       sums[c] += std::strtod(row[c + 1].c_str(), nullptr);
     }
-    EXPECT_EQ(jsonField(alone.out, "bad_2", alone.out.find("\"nonocc\"")), row[9]);
+    EXPECT_EQ(jsonField(alone.out, "bad_2", alone.out.find("\"" + std::string(names::kNonOccludedKey) + "\"")), row[9]);
     sums.back() += std::strtod(row[9].c_str(), nullptr);
     EXPECT_FALSE(row[10].empty());
     const std::string object = "{\"scene\": \"scene" + std::to_string(k + 1) + "\", " +
@@ -115,6 +118,15 @@ TEST(EvalTool, CsvAndJsonHoldEachScenesNumbersAsTheDisparityToolGivesThemAndThei
   }
   EXPECT_NE(std::string::npos, result.out.find("\nscene2 ")) << result.out;
   EXPECT_NE(std::string::npos, result.out.find("\naverage ")) << result.out;
+  // The printed table's headings are the captions, in the order of the columns.
+  const std::string heading = result.out.substr(0, result.out.find('\n'));
+  size_t at = 0;
+  for (const names::Score& score : scores) {
+    at = heading.find(" " + std::string(score.caption), at);
+    ASSERT_NE(std::string::npos, at) << score.caption << " in " << heading;
+  }
+  EXPECT_EQ(" " + names::nonOccludedCaption(names::scoreOf(&engine::Scores::bad2)) + "       ms",
+            heading.substr(heading.find(" ", at + 1)));
 }
 
 // Halves run apart (on two machines, say) and joined give the table of one run over all.

@@ -14,9 +14,9 @@ const std::string kEvalHelp = std::string(
     "Evaluates every Middlebury scene folder under the DIRs (a folder holding im0.png, im1.png\n"
     "and calib.txt; with disp0GT.pfm or disp0.pfm for scores and mask0nocc.png for the\n"
     "non-occluded ones) as stereoprobe-disparity --scene does, and prints one row per scene\n"
-    "and the plain average over the scenes: bad 0.5, 1, 2 and 4, avgerr, rms, density, d1,\n"
-    "the non-occluded bad 2 and the milliseconds of the computation. Each scene's range is\n"
-    "0..ndisp - 1 from its calib.txt unless --max-disparity is given.\n"
+    "and the plain average over the scenes: bad 0.5, 1.0, 2.0 and 4.0, avgerr, rms, density,\n"
+    "d1, the non-occluded bad 2.0 and the milliseconds of the computation. Each scene's range\n"
+    "is 0..ndisp - 1 from its calib.txt unless --max-disparity is given.\n"
     "\n"
     "Method options, as stereoprobe-disparity takes them:\n")
     + kMethodHelp + std::string(
