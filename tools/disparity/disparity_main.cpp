@@ -23,8 +23,8 @@
 #include "io/ply_file.h"
 #include "io/scene_folder.h"
 #include "tools/disparity/options.h"
-#include "tools/disparity/report.h"
-#include "tools/disparity/run_input.h"
+#include "tools/run/report.h"
+#include "tools/run/run_input.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "io/map_files.h"
-#include "tools/disparity/method_options.h"
+#include "tools/run/method_options.h"
 
 namespace stereoprobe::tools {
 

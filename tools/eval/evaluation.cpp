@@ -9,9 +9,9 @@
 
 #include "engine/threads.h"
 #include "io/scene_folder.h"
-#include "tools/disparity/report.h"
-#include "tools/disparity/run_input.h"
 #include "tools/eval/json_reader.h"
+#include "tools/run/report.h"
+#include "tools/run/run_input.h"
 
 namespace stereoprobe::tools {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/disparity/method_options.h"
 #include "tools/eval/results.h"
+#include "tools/run/method_options.h"
 
 namespace stereoprobe::tools {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "engine/names.h"
-#include "tools/disparity/report.h"
 #include "tools/eval/json_reader.h"
+#include "tools/run/report.h"
 
 namespace stereoprobe::tools {
 

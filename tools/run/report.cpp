@@ -1,4 +1,4 @@
-#include "tools/disparity/report.h"
+#include "tools/run/report.h"
 
 #include <cmath>
 #include <cstdio>

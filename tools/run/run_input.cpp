@@ -1,4 +1,4 @@
-#include "tools/disparity/run_input.h"
+#include "tools/run/run_input.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "tools/disparity/method_options.h"
+#include "tools/run/method_options.h"
 
 #include <functional>
 #include <map>
