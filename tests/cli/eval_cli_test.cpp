@@ -170,12 +170,93 @@ TEST(EvalTool, AFailingSceneIsReportedInItsRowAndTheOthersGoOn) {
 
   EXPECT_EQ(1, result.exitCode);
   const std::string reason = "cannot read " + broken + "/calib.txt: cam0 is missing";
-  EXPECT_NE(std::string::npos, result.out.find("\nbroken              failed: " + reason + "\n")) << result.out;
-  EXPECT_EQ("stereoprobe-eval: broken failed: " + reason + "\n", result.err);
+  EXPECT_NE(std::string::npos, result.out.find("\nb/broken            failed: " + reason + "\n")) << result.out;
+  EXPECT_EQ("stereoprobe-eval: b/broken failed: " + reason + "\n", result.err);
   const auto csv = csvRows(readText(data.dir.path("t.csv")));
   ASSERT_EQ(6u, csv.size());
-  EXPECT_EQ((std::vector<std::string>{"broken", "", "", "", "", "", "", "", "", "", ""}), csv[1]);
+  EXPECT_EQ((std::vector<std::string>{"b/broken", "", "", "", "", "", "", "", "", "", ""}), csv[3]);
   EXPECT_FALSE(csv[2][1].empty());
+}
+
+std::vector<std::string> sceneColumn(const std::vector<std::vector<std::string>>& csv) {
+  std::vector<std::string> names;
+  for (size_t k = 1; k < csv.size(); ++k) names.push_back(csv[k][0]);
+  return names;
+}
+
+// A scene given again, inside another folder given, or reached again through a link (a loop
+// back to the top included) is evaluated and averaged once.
+TEST(EvalTool, ASceneReachedManyWaysIsCountedOnce) {
+  Dataset data;
+  std::filesystem::create_directory_symlink(data.dir.path(""), data.dir.path("a/loop"));
+  std::filesystem::create_directory_symlink(data.dir.path("b/scene2"), data.dir.path("a/scene2-link"));
+  ASSERT_EQ(0, runEval({data.dir.path("a/scene1"), data.dir.path("a/scene3"), data.dir.path("b/scene2"), "--csv",
+                        data.dir.path("once.csv")}).exitCode);
+
+  const ProcessResult result = runEval({data.dir.path(""), data.dir.path("a"), data.dir.path("b"),
+                                        data.dir.path("a/scene1"), data.dir.path("b"), "--csv",
+                                        data.dir.path("t.csv"), "--json", data.dir.path("t.json")});
+
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  auto csv = csvRows(readText(data.dir.path("t.csv")));
+  auto once = csvRows(readText(data.dir.path("once.csv")));
+  EXPECT_EQ((std::vector<std::string>{"a/scene1", "a/scene2-link", "a/scene3", "average"}), sceneColumn(csv));
+  ASSERT_EQ(once.size(), csv.size());
+  for (size_t k = 1; k < csv.size(); ++k) {
+    csv[k].front() = once[k].front() = csv[k].back() = once[k].back() = "";  // names, ms
+    EXPECT_EQ(once[k], csv[k]) << k;
+  }
+  EXPECT_NE(std::string::npos, readText(data.dir.path("t.json")).find("\"scenes\": 3}}\n"));
+}
+
+// The scene column gives the path below the folder given, the folder's own name when it is the
+// scene, and the path as found when two folders given hold scenes of one such path.
+TEST(EvalTool, ScenesOfOneNameAreToldApart) {
+  TempDir dir;
+  for (const char* folder : {"x/2014/Same", "x/2021/Same", "p/scene", "q/scene", "r/Solo"}) {
+    samples::writeSceneFolder(dir.path(folder), {.width = 40, .height = 30, .maxDisparity = 6});
+  }
+
+  const ProcessResult result = runEval({dir.path("x"), dir.path("p"), dir.path("q"), dir.path("r/Solo"),
+                                        "--csv", dir.path("t.csv"), "--jobs", "1"});
+
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  EXPECT_EQ((std::vector<std::string>{dir.path("p") + "/scene", dir.path("q") + "/scene", "2014/Same",
+                                      "2021/Same", "Solo", "average"}),
+            sceneColumn(csvRows(readText(dir.path("t.csv")))));
+}
+
+// Joined tables must not hold one scene twice: the average would count it twice.
+TEST(EvalTool, MergeRefusesASceneInTwoTablesOrTwiceInOne) {
+  Dataset data;
+  const std::string a = data.dir.path("a.json");
+  const std::string ab = data.dir.path("ab.json");
+  ASSERT_EQ(0, runEval({data.dir.path("a"), "--json", a}).exitCode);
+  ASSERT_EQ(0, runEval({data.dir.path("a"), data.dir.path("b"), "--json", ab}).exitCode);
+  const std::string twice = "{\"method\": [], \"scenes\": [{\"scene\": \"s\", \"error\": \"x\"}, "
+                            "{\"scene\": \"s\", \"error\": \"y\"}]}";
+  const std::string doubled = data.dir.write("twice.json", std::vector<uint8_t>(twice.begin(), twice.end()));
+  struct Case {
+    std::vector<std::string> files;
+    std::string reason;
+  } const kCases[] = {
+      {{a, ab}, "scene1 is in both " + a + " and " + ab + " (a scene may be joined once)"},
+      {{a, a}, "scene1 is in both " + a + " and " + a + " (a scene may be joined once)"},
+      {{doubled}, "s is twice in " + doubled + " (a scene may be joined once)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::string> arguments = {"--merge"};
+    arguments.insert(arguments.end(), c.files.begin(), c.files.end());
+    arguments.insert(arguments.end(), {"--csv", data.dir.path("merged.csv")});
+
+    const ProcessResult result = runEval(arguments);
+
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ("stereoprobe-eval: " + c.reason + "\n", result.err);
+    EXPECT_EQ("", result.out);
+    EXPECT_FALSE(std::filesystem::exists(data.dir.path("merged.csv")));
+  }
 }
 
 TEST(EvalTool, RefusalsExitWithTheirStatus) {

@@ -18,6 +18,12 @@ const std::string kEvalHelp = std::string(
     "d1, the non-occluded bad 2.0 and the milliseconds of the computation. Each scene's range\n"
     "is 0..ndisp - 1 from its calib.txt unless --max-disparity is given.\n"
     "\n"
+    "Links to folders are followed, and a scene is evaluated once however often it is reached\n"
+    "(a DIR given twice or inside another, two links to one folder, a link loop). The scene\n"
+    "column is its path below the DIR it was found in (\"2014/Adirondack\"), or its name for a\n"
+    "DIR that is itself a scene; two scenes that would share that name under two DIRs are\n"
+    "each named by the whole path they were found at.\n"
+    "\n"
     "Method options, as stereoprobe-disparity takes them:\n")
     + kMethodHelp + std::string(
     "\n"
@@ -29,12 +35,13 @@ const std::string kEvalHelp = std::string(
     "                      stereoprobe-disparity --scene DIR --json gives it, the average\n"
     "  --merge FILES       join the JSON tables of several runs (machines, array jobs) into\n"
     "                      one table; they must be of the same method options\n"
+    "                      and hold each scene once: a scene in two of them is refused\n"
     "  --help, --version\n"
     "\n"
     "Progress shows on stderr when it is a terminal. A scene that fails is reported in its row\n"
     "and the others go on. Files are written in full under a temporary name and then renamed.\n"
-    "Exit status: 0 done; 1 a scene failed, no scene was found, a table could not be read or a\n"
-    "file could not be written; 2 wrong arguments.\n");
+    "Exit status: 0 done; 1 a scene failed, no scene was found, a table could not be read or\n"
+    "joined, or a file could not be written; 2 wrong arguments.\n");
 
 namespace {
 

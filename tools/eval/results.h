@@ -11,7 +11,7 @@
 namespace stereoprobe::tools {
 
 struct SceneRow {
-  std::string scene;                     // the folder's name
+  std::string scene;                     // its name in the table (evaluation.h)
   std::string error;                     // why it could not be evaluated; empty when it was
   std::optional<engine::Scores> scores;  // over every known pixel; absent without a truth
   std::optional<double> nonOccludedBad2; // percent; absent without a mask
