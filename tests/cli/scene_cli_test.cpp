@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/stereo_pair.h"
+#include "engine/cost_curve.h"
 #include "engine/depth.h"
 #include "engine/disparity.h"
 #include "engine/frame_colours.h"
@@ -190,6 +191,56 @@ TEST(SceneTool, RectificationCheckReportsTheRowsThePairIsOffBy) {
                                              "dyavg 2.00, dymax 2.00)\n";
     ASSERT_EQ(0, text.exitCode) << text.err;
     EXPECT_NE(std::string::npos, text.err.find(verdict)) << text.err;
+  }
+}
+
+// The curve at a pixel is taken over the range its map is: a calibration's or a scene's ndisp
+// unless --max-disparity is given; a --min-disparity above that range is refused as the map's is.
+TEST(SceneTool, CostCurveTakesTheRangeTheMapTakes) {
+  Scene scene;
+  const std::string left = scene.folder + "/im0.png";
+  const std::string right = scene.folder + "/im1.png";
+  const std::string calib = scene.folder + "/calib.txt";
+  struct Case {
+    std::vector<std::string> arguments;
+    int32_t minDisparity;
+    int32_t maxDisparity;
+  } const kCases[] = {
+      {{left, right, "--calib", calib}, 0, 16},  // ndisp 17
+      {{"--scene", scene.folder}, 0, 16},
+      {{left, right, "--calib", calib, "--min-disparity", "-3", "--max-disparity", "20"}, -3, 20},
+      {{left, right, "--calib", calib, "--min-disparity", "16"}, 16, 16},
+      {{left, right}, 0, 63},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--cost-curve", "40", "30", "--radius", "2"});
+
+    const ProcessResult result = runTool(arguments);
+
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    const engine::MatchParams params{.radius = 2, .minDisparity = c.minDisparity, .maxDisparity = c.maxDisparity};
+    const engine::PixelCurves curves = engine::pixelCurves(
+        engine::sampleViewOf(*scene.pair, Side::Left), engine::sampleViewOf(*scene.pair, Side::Right), 40, 30, params);
+    ASSERT_EQ(size_t(c.maxDisparity - c.minDisparity + 1), curves.cost.size());
+    std::string expected;
+    for (size_t k = 0; k < curves.cost.size(); ++k) {
+      expected += std::to_string(c.minDisparity + int32_t(k)) + "\t" + std::to_string(curves.cost[k]) + "\n";
+    }
+    EXPECT_EQ(expected, result.out);
+    EXPECT_EQ("", result.err);
+  }
+  const std::string beyond = "minimum disparity 17 is above the maximum 16 (" + calib +
+                             " has ndisp 17; --max-disparity overrides it)";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{left, right, "--calib", calib, "--min-disparity", "17", "--cost-curve", "40", "30"},
+        std::vector<std::string>{left, right, "--calib", calib, "--min-disparity", "17"}}) {
+    const ProcessResult refused = runTool(arguments);
+
+    EXPECT_EQ(2, refused.exitCode);
+    EXPECT_EQ("", refused.out);
+    EXPECT_EQ(0u, refused.err.find("stereoprobe-disparity: " + beyond + "\nusage: ")) << refused.err;
   }
 }
 

@@ -44,13 +44,19 @@ SceneRow evaluateScene(const SceneToEvaluate& toEvaluate, const Method& method, 
     row.error = scene.reason;
     return row;
   }
-  auto input = loadRunInput(sceneSources(*scene.scene));
+  const Sources sources = sceneSources(*scene.scene);
+  const auto ranged = paramsFor(method.params, maxDisparityGiven(method), sources);
+  if (const auto* problem = std::get_if<std::string>(&ranged)) {
+    row.error = *problem;
+    return row;
+  }
+  const engine::MatchParams& params = std::get<engine::MatchParams>(ranged);
+  auto input = loadRunInput(sources);
   if (const auto* problem = std::get_if<std::string>(&input)) {
     row.error = *problem;
     return row;
   }
   const RunInput& loaded = std::get<RunInput>(input);
-  const engine::MatchParams params = paramsFor(method.params, maxDisparityGiven(method), loaded.calibration);
   auto run = runMap(loaded, params, method.holes, {}, threads);
   if (const auto* problem = std::get_if<std::string>(&run)) {
     row.error = *problem;
