@@ -160,6 +160,53 @@ TEST(EvalTool, MergeJoinsTablesOfOneMethodIntoTheTableOfOneRun) {
   EXPECT_EQ("stereoprobe-eval: " + other + " was made with other method options than " + b + "\n", mixed.err);
 }
 
+// A table of one scene made with the method options given, as stereoprobe-eval writes its JSON.
+std::string tableWith(const TempDir& dir, const std::string& name, const std::vector<std::string>& method) {
+  std::string json = "{\"method\": [";
+  for (size_t k = 0; k < method.size(); ++k) json += (k == 0 ? "\"" : ", \"") + method[k] + "\"";
+  json += "],\n\"scenes\": [\n{\"scene\": \"" + name + "\", \"ms\": 1.000}\n]}\n";
+  return dir.write(name + ".json", std::vector<uint8_t>(json.begin(), json.end()));
+}
+
+// Tables join when their methods are one, however the options were written: their order, a
+// default written out, a penalty given at the value the run would take anyway.
+TEST(EvalTool, MergeComparesTheMethodsNotHowTheyWereWritten) {
+  TempDir dir;
+  using Options = std::vector<std::string>;
+  struct Case {
+    Options first;
+    Options second;
+    bool same;
+  } const kCases[] = {
+      {{"--radius", "3", "--lr-check", "1"}, {"--lr-check", "1", "--radius", "3"}, true},
+      {{}, {"--radius", "4", "--holes", "bad", "--cost", "sad", "--aggregation", "box"}, true},
+      {{"--aggregation", "sgm4"}, {"--p2", "10368", "--aggregation", "sgm4"}, true},  // SAD P2 = 128 x 81
+      {{"--cost", "census", "--aggregation", "sgm8"},
+       {"--aggregation", "sgm8", "--p1", "648", "--census-radius", "2", "--cost", "census"}, true},  // 24 x 81 / 3
+      {{}, {"--max-disparity", "63"}, false},  // each scene's ndisp against a fixed range
+      {{"--aggregation", "sgm4"}, {"--aggregation", "sgm4", "--p2", "10367"}, false},
+      {{"--holes", "exclude"}, {"--holes", "fill"}, false},
+      {{"--radius", "3"}, {"--radius", "2"}, false},
+      {{"--subpixel"}, {}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.second));
+    const std::string first = tableWith(dir, "one", c.first);
+    const std::string second = tableWith(dir, "two", c.second);
+
+    const ProcessResult result = runEval({"--merge", first, second});
+
+    EXPECT_EQ(c.same ? 0 : 1, result.exitCode) << result.err;
+    EXPECT_EQ(c.same ? "" : "stereoprobe-eval: " + second + " was made with other method options than " + first + "\n",
+              result.err);
+  }
+  const std::string unreadable = tableWith(dir, "bad", {"--radius", "x"});
+  const ProcessResult refused = runEval({"--merge", tableWith(dir, "one", {}), unreadable});
+  EXPECT_EQ(1, refused.exitCode);
+  EXPECT_EQ("stereoprobe-eval: cannot read " + unreadable + ": its method options: --radius needs an integer, not \"x\"\n",
+            refused.err);
+}
+
 TEST(EvalTool, AFailingSceneIsReportedInItsRowAndTheOthersGoOn) {
   Dataset data;
   const std::string broken = data.dir.path("b/broken");

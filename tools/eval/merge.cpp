@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "tools/run/method_options.h"
+
 namespace stereoprobe::tools {
 
 MergedTables mergeTables(const std::vector<TableFile>& files) {
@@ -13,13 +15,19 @@ MergedTables mergeTables(const std::vector<TableFile>& files) {
     return merged;
   };
   std::map<std::string, size_t> tableOfScene;  // the file each scene came from
+  Method first;
   for (size_t k = 0; k < files.size(); ++k) {
     ResultsRead read = readResults(files[k].text, files[k].name);
     if (!read.problem.empty()) return refuse(read.problem);
-    if (k > 0 && read.method != merged.method) {
+    // The options as written, in any order: the parsed methods are compared.
+    const MethodRead method = methodOf(read.method);
+    if (!method.problem.empty()) return refuse("cannot read " + files[k].name + ": its method options: " + method.problem);
+    if (k == 0) {
+      first = method.method;
+      merged.method = read.method;
+    } else if (!sameMethod(first, method.method)) {
       return refuse(files[k].name + " was made with other method options than " + files[0].name);
     }
-    merged.method = read.method;
     for (SceneRow& row : read.rows) {
       const auto [at, first] = tableOfScene.emplace(row.scene, k);
       if (!first) {

@@ -20,7 +20,8 @@ struct MergedTables {
 };
 
 // Refused, with a reason naming the files, when a file is not a table, when two tables were
-// made with other method options, or when a scene is in two tables or twice in one: the
+// made with other method options (sameMethod: the options' order and defaults written out do
+// not matter), or when a scene is in two tables or twice in one: the
 // average must count each scene once.
 MergedTables mergeTables(const std::vector<TableFile>& files);
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 #include <span>
 
 #include "core/decimal.h"
@@ -118,6 +119,34 @@ std::optional<MethodReading> readMethodOption(const Arguments& arguments, size_t
                           arguments.begin() + long(at + count) + 1);
   return MethodReading{1 + count, ""};
 }
+
+MethodRead methodOf(const Arguments& arguments) {
+  MethodRead read;
+  for (size_t k = 0; k < arguments.size(); ++k) {
+    const std::optional<MethodReading> reading = readMethodOption(arguments, k, read.method);
+    if (!reading) read.problem = "unknown option " + arguments[k];
+    if (reading && !reading->problem.empty()) read.problem = reading->problem;
+    if (!read.problem.empty()) return read;
+    k += reading->taken - 1;
+  }
+  return read;
+}
+
+namespace {
+
+// Every field of the method that changes a map or its scores. MatchParams has no comparison of
+// its own: a field added there must be added here too.
+auto comparedFields(const Method& m) {
+  const engine::MatchParams& p = m.params;
+  const engine::Penalties penalties = engine::penaltiesOf(p);
+  return std::make_tuple(p.radius, p.minDisparity, p.maxDisparity, maxDisparityGiven(m), p.uniquenessPercent,
+                         p.leftRightTolerance, p.subpixel, p.cost, p.censusRadius, p.aggregation, penalties.p1,
+                         penalties.p2, m.holes);
+}
+
+}  // namespace
+
+bool sameMethod(const Method& a, const Method& b) { return comparedFields(a) == comparedFields(b); }
 
 std::string methodProblem(const Method& method, bool rangeFromData) {
   const engine::MatchParams& p = method.params;
