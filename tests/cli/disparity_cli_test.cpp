@@ -19,6 +19,7 @@
 #include "engine/names.h"
 #include "engine/pair_view.h"
 #include "engine/scores.h"
+#include "engine/sgm.h"
 #include "engine/snapshot.h"
 #include "io/frame_decoder.h"
 #include "io/ground_truth.h"
@@ -319,7 +320,7 @@ TEST(DisparityTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
     int exitCode;
     std::string firstLine;  // of stderr
   } const kCases[] = {
-      {{pair.left, other.path("none.bmp")}, 1, ""},
+      {{pair.left, other.path("none.bmp")}, 1, "cannot open " + other.path("none.bmp") + ": No such file or directory"},
       {{pair.left, smallRight}, 1,
        pair.left + " is 96 x 64 but " + smallRight + " is 32 x 32: the frames must be of one size"},
       {{pair.left, pair.right, "--gt", smallTruth}, 1,
@@ -368,11 +369,7 @@ TEST(DisparityTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
 
     EXPECT_EQ(c.exitCode, result.exitCode);
     EXPECT_EQ("", result.out);
-    const std::string firstLine = result.err.substr(0, result.err.find('\n'));
-    if (!c.firstLine.empty()) {
-      EXPECT_EQ("stereoprobe-disparity: " + c.firstLine, firstLine);
-    }
-    EXPECT_NE(std::string::npos, firstLine.find("stereoprobe-disparity: ")) << result.err;
+    EXPECT_EQ("stereoprobe-disparity: " + c.firstLine, result.err.substr(0, result.err.find('\n')));
     if (c.exitCode == 2) {
       EXPECT_NE(std::string::npos, result.err.find("usage: stereoprobe-disparity"));
     }
@@ -380,11 +377,66 @@ TEST(DisparityTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
   }
 }
 
+// Each output that cannot be written is named with the system's reason, and the run leaves no
+// file behind: neither it nor the outputs that could be.
+TEST(DisparityTool, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile) {
+  ScenePair pair;
+  const std::string text = "cam0=[96 0 47.5; 0 96 31.5; 0 0 1]\ndoffs=0\nbaseline=100\n";
+  const std::string calib = pair.dir.write("calib.txt", std::vector<uint8_t>(text.begin(), text.end()));
+  const std::string underFile = pair.truth + "/map.pfm";
+  const std::string missing = pair.dir.path("missing/cloud.ply");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } const kCases[] = {
+      {{"--out", underFile, "--color", pair.dir.path("colour.png")},
+       "cannot write " + underFile + ": Not a directory"},
+      {{"--color", pair.dir.path("colour.png"), "--out", pair.dir.path("")},
+       "cannot write " + pair.dir.path("") + ": Is a directory"},
+      {{"--out", pair.dir.path("map.pfm"), "--calib", calib, "--ply", missing},
+       "cannot write " + missing + ": No such file or directory"},
+  };
+  const std::vector<std::string> before = pair.files();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::string> arguments = {pair.left, pair.right, "--max-disparity", "8"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+
+    const ProcessResult result = runTool(arguments);
+
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ("stereoprobe-disparity: " + c.reason + "\n", result.err);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(before, pair.files());
+  }
+}
+
+// Semi-global aggregation over a volume above the engine's 2 GiB is refused before anything
+// is computed, with the memory it would need.
+TEST(DisparityTool, RefusesAnAggregationThatWouldNeedMoreThanTheMemoryLimit) {
+  TempDir dir;
+  const samples::StereoScene scene = samples::stereoScene({.width = 1024, .height = 600, .maxDisparity = 16});
+  const std::string left = dir.writeBmp("left.bmp", scene.left);
+  const std::string right = dir.writeBmp("right.bmp", scene.right);
+  const engine::MatchParams params{.maxDisparity = 1023, .aggregation = engine::Aggregation::Sgm8};
+  const int64_t need = engine::detail::sgmMemoryNeed(params, 1024, 600);
+  ASSERT_GT(need, engine::detail::kSgmMemoryLimit);
+
+  const ProcessResult result = runTool({left, right, "--max-disparity", "1023", "--aggregation", "sgm8", "--out",
+                                        dir.path("map.pfm")});
+
+  EXPECT_EQ(1, result.exitCode);
+  EXPECT_EQ("stereoprobe-disparity: semi-global aggregation of 1024 x 600 pixels over 1024 disparities would need " +
+                std::to_string((need + (1 << 20) - 1) >> 20) + " MiB of memory, more than the 2048 MiB allowed\n",
+            result.err);
+  EXPECT_FALSE(std::filesystem::exists(dir.path("map.pfm")));
+}
+
 // "[--cost sad|census]": an option's choices in the usage, as the table of names has them.
 template <class Value>
 std::string usageChoices(const char* option, std::span<const engine::names::Choice<Value>> choices) {
   std::string text = std::string("[") + option + " ";
-  for (size_t k = 0; k < choices.size(); ++k) text += (k == 0 ? "" : "|") + std::string(choices[k].word);
+  for (size_t k = 0; k < choices.size(); ++k) text.append(k == 0 ? "" : "|").append(choices[k].word);
   return text + "]";
 }
 

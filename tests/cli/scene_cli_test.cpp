@@ -252,6 +252,9 @@ TEST(SceneTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
   std::filesystem::create_directories(bare);
   for (const char* name : {"im0.png", "im1.png"}) std::filesystem::copy_file(scene.folder + "/" + name, bare + "/" + name);
   scene.dir.write("bare/calib.txt", bytesOf("cam0=[96 0 47.5; 0 96 31.5; 0 0 1]\ndoffs=0\nbaseline=100\nndisp=300\n"));
+  const std::string badTruth = scene.dir.path("badTruth");
+  std::filesystem::copy(scene.folder, badTruth);
+  scene.dir.write("badTruth/disp0GT.pfm", bytesOf("Pf\n99"));
   const std::string otherSize = scene.dir.write("other.txt", bytesOf(
       "cam0=[96 0 47.5; 0 96 31.5; 0 0 1]\ndoffs=0\nbaseline=100\nwidth=192\nheight=128\n"));
   const std::string broken = scene.dir.write("broken.txt", bytesOf("cam0=[96 0 47.5; 0 96 31.5; 0 0 1]\ndoffs=0\n"));
@@ -274,6 +277,7 @@ TEST(SceneTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
       {{left, right, "--calib", broken}, 1, "cannot read " + broken + ": baseline is missing"},
       {{left, right, "--calib", otherSize}, 1,
        otherSize + " is for frames of 192 x 128 but " + left + " is 96 x 64"},
+      {{"--scene", badTruth}, 1, "cannot read " + badTruth + "/disp0GT.pfm: the PFM header is cut short"},
       {{"--scene", bare, "--error-image", scene.dir.path("e.png")}, 1,
        "--error-image needs a ground truth; " + bare + " has none"},
       {{"--scene", bare, "--png16", scene.dir.path("m.png")}, 1,
