@@ -203,7 +203,8 @@ TEST(EvalTool, MergeComparesTheMethodsNotHowTheyWereWritten) {
   const std::string unreadable = tableWith(dir, "bad", {"--radius", "x"});
   const ProcessResult refused = runEval({"--merge", tableWith(dir, "one", {}), unreadable});
   EXPECT_EQ(1, refused.exitCode);
-  EXPECT_EQ("stereoprobe-eval: cannot read " + unreadable + ": its method options: --radius needs an integer, not \"x\"\n",
+  EXPECT_EQ("stereoprobe-eval: cannot read " + unreadable +
+                ": its method options: --radius needs an integer, not \"x\"\n",
             refused.err);
 }
 

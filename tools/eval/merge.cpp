@@ -21,7 +21,9 @@ MergedTables mergeTables(const std::vector<TableFile>& files) {
     if (!read.problem.empty()) return refuse(read.problem);
     // The options as written, in any order: the parsed methods are compared.
     const MethodRead method = methodOf(read.method);
-    if (!method.problem.empty()) return refuse("cannot read " + files[k].name + ": its method options: " + method.problem);
+    if (!method.problem.empty()) {
+      return refuse("cannot read " + files[k].name + ": its method options: " + method.problem);
+    }
     if (k == 0) {
       first = method.method;
       merged.method = read.method;
