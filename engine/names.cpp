@@ -1,6 +1,7 @@
 #include "engine/names.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 // Marks a caption for lupdate without Qt: the window translates it in that context.
@@ -91,5 +92,12 @@ const Score* scoreKeyed(std::string_view key) {
   }
   return nullptr;
 }
+
+const Score& scoreOf(double Scores::*value) {
+  return *std::find_if(std::begin(kScores), std::end(kScores), [value](const Score& s) { return s.value == value; });
+}
+
+std::string nonOccludedColumn(const Score& score) { return std::string(kNonOccludedKey) + "_" + score.key; }
+std::string nonOccludedCaption(const Score& score) { return std::string(kNonOccludedKey) + " " + score.caption; }
 
 }  // namespace stereoprobe::engine::names

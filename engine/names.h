@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/disparity.h"
@@ -60,7 +61,17 @@ std::span<const Score> scores();
 // The score whose key is given; null when none is.
 const Score* scoreKeyed(std::string_view key);
 
+// The entry of a member of Scores; every score member has one.
+const Score& scoreOf(double Scores::*value);
+
 // The JSON key of known_pixels, which counts pixels rather than scoring them.
 inline constexpr const char* kKnownPixelsKey = "known_pixels";
+
+// The scores over the non-occluded known pixels alone (a mask): the JSON object that holds them,
+// "nonocc": {...}, and a score of theirs as a column of its own, "nonocc_bad_2" in CSV and
+// "nonocc bad 2.0" in the printed tables.
+inline constexpr const char* kNonOccludedKey = "nonocc";
+std::string nonOccludedColumn(const Score& score);
+std::string nonOccludedCaption(const Score& score);
 
 }  // namespace stereoprobe::engine::names

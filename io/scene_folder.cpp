@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "io/file_bytes.h"
@@ -30,19 +31,24 @@ std::string sizeText(int32_t width, int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
-void findBelow(const fs::path& folder, std::vector<std::string>& found) {
+// `seen` holds the resolved folders already searched: a folder is searched once however often
+// it is reached, so that a link loop ends at its first turn.
+void findBelow(const fs::path& folder, const fs::path& relative, std::set<fs::path>& seen,
+               std::vector<FoundScene>& found) {
+  std::error_code error;
+  const fs::path resolved = fs::canonical(folder, error);
+  if (error || !seen.insert(resolved).second) return;
   if (isSceneFolder(folder.string())) {
-    found.push_back(folder.string());
+    found.push_back({folder.string(), relative.generic_string(), resolved.string()});
     return;
   }
-  std::error_code error;
   std::vector<fs::path> children;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code kindError;
     if (it->is_directory(kindError)) children.push_back(it->path());
   }
   std::sort(children.begin(), children.end());
-  for (const fs::path& child : children) findBelow(child, found);
+  for (const fs::path& child : children) findBelow(child, relative / child.filename(), seen, found);
 }
 
 }  // namespace
@@ -79,9 +85,10 @@ SceneOpen openSceneFolder(const std::string& folder) {
   return {std::move(scene), ""};
 }
 
-std::vector<std::string> findSceneFolders(const std::vector<std::string>& roots) {
-  std::vector<std::string> found;
-  for (const std::string& root : roots) findBelow(fs::path(root), found);
+std::vector<FoundScene> findSceneFolders(const std::vector<std::string>& roots) {
+  std::vector<FoundScene> found;
+  std::set<fs::path> seen;
+  for (const std::string& root : roots) findBelow(fs::path(root), fs::path(), seen, found);
   return found;
 }
 

@@ -53,10 +53,19 @@ SceneOpen openSceneFolder(const std::string& folder);
 // True when the folder holds im0.png, im1.png and calib.txt.
 bool isSceneFolder(const std::string& folder);
 
-// Every scene folder at or below each root (a root may itself be one), sorted by path within a
-// root; a scene folder's own subfolders are not searched. Folders that cannot be listed are
-// passed over.
-std::vector<std::string> findSceneFolders(const std::vector<std::string>& roots);
+// A scene folder found below a root.
+struct FoundScene {
+  std::string path;      // the root as given, joined with `relative`
+  std::string relative;  // from the root, '/' between folders; empty when the root is the scene
+  std::string resolved;  // absolute, every link, "." and ".." resolved: one per folder on disk
+};
+
+// Every scene folder at or below each root (a root may itself be one), each once: a folder
+// reached a second time (a root given twice or inside another, two links to one folder, a link
+// back to a folder above it) is passed over, and the first way it was reached counts. Roots in
+// the order given, paths sorted within a root; links to folders are followed; a scene folder's
+// own subfolders are not searched. Folders that cannot be listed are passed over.
+std::vector<FoundScene> findSceneFolders(const std::vector<std::string>& roots);
 
 struct MaskLoad {
   std::optional<engine::OcclusionMask> mask;

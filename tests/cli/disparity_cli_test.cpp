@@ -5,17 +5,21 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/stereo_pair.h"
 #include "engine/cost_curve.h"
 #include "engine/disparity.h"
+#include "engine/names.h"
 #include "engine/pair_view.h"
 #include "engine/scores.h"
+#include "engine/sgm.h"
 #include "engine/snapshot.h"
 #include "io/frame_decoder.h"
 #include "io/ground_truth.h"
@@ -131,47 +135,57 @@ TEST(DisparityTool, EveryOutputReadsBackAsTheEnginesMap) {
   EXPECT_EQ(0u, result.err.find("96 x 64, radius 2, disparities 0..20: ")) << result.err;
 }
 
-TEST(DisparityTool, JsonScoresAreThoseOfTheSameMapForEachHolesMode) {
+// "12.35 %", "0.80 px": a score as the summary prints it.
+std::string summaryValue(const engine::names::Score& score, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text + std::string(score.unit == engine::names::ScoreUnit::Percent ? " %" : " px");
+}
+
+// Both reports name each score and holes mode as the table of names does, with the numbers of
+// the map scored in this process.
+TEST(DisparityTool, JsonAndSummaryScoresAreThoseOfTheSameMapForEachHolesMode) {
   ScenePair pair;
   engine::MatchParams params;
   params.maxDisparity = 20;
   params.uniquenessPercent = 10;
   const std::vector<float> map = engineMap(pair, params);
   const engine::GroundTruth truth = truthOf(pair);
-  struct Case {
-    const char* holes;
-    engine::HolesMode mode;
-  } const kCases[] = {{"bad", engine::HolesMode::Bad},
-                      {"exclude", engine::HolesMode::Exclude},
-                      {"fill", engine::HolesMode::Fill}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.holes);
+  for (const engine::names::Choice<engine::HolesMode>& holes : engine::names::holesModes()) {
+    SCOPED_TRACE(holes.word);
+    const std::vector<std::string> arguments = {pair.left, pair.right, "--max-disparity", "20", "--uniqueness",
+                                                "10", "--gt", pair.truth, "--holes", holes.word};
+    std::vector<std::string> jsonArguments = arguments;
+    jsonArguments.push_back("--json");
 
-    const ProcessResult result = runTool({pair.left, pair.right, "--max-disparity", "20",
-                                          "--uniqueness", "10", "--gt", pair.truth, "--holes",
-                                          c.holes, "--json"});
+    const ProcessResult result = runTool(jsonArguments);
+    const ProcessResult summary = runTool(arguments);
 
     ASSERT_EQ(0, result.exitCode) << result.err;
     EXPECT_EQ("", result.err);  // no progress: stderr is not a terminal here
-    const engine::Scores s = engine::scoreMap(map, truth, c.mode);
+    const engine::Scores s = engine::scoreMap(map, truth, holes.value);
     const std::string& json = result.out;
     EXPECT_EQ(0u, json.find("{\"width\": 96, \"height\": 64, \"radius\": 4, \"min_disparity\": 0, "
                             "\"max_disparity\": 20, \"valid_percent\": ")) << json;
-    EXPECT_EQ(s.bad05, jsonNumber(json, "bad_0.5"));
-    EXPECT_EQ(s.bad1, jsonNumber(json, "bad_1"));
-    EXPECT_EQ(s.bad2, jsonNumber(json, "bad_2"));
-    EXPECT_EQ(s.bad4, jsonNumber(json, "bad_4"));
-    EXPECT_EQ(s.avgerr, jsonNumber(json, "avgerr"));
-    EXPECT_EQ(s.rms, jsonNumber(json, "rms"));
-    EXPECT_EQ(s.density, jsonNumber(json, "density"));
-    EXPECT_EQ(s.d1, jsonNumber(json, "d1"));
-    EXPECT_EQ(double(s.knownPixels), jsonNumber(json, "known_pixels"));
+    for (const engine::names::Score& score : engine::names::scores()) {
+      EXPECT_EQ(s.*score.value, jsonNumber(json, score.key)) << score.key;
+    }
+    EXPECT_EQ(double(s.knownPixels), jsonNumber(json, engine::names::kKnownPixelsKey));
     const double valid = 100.0 * double(std::count_if(map.begin(), map.end(),
                                                       [](float d) { return std::isfinite(d); })) /
                          double(map.size());
     EXPECT_EQ(valid, jsonNumber(json, "valid_percent"));
     EXPECT_GE(jsonNumber(json, "ms"), 0.0);
     EXPECT_EQ('\n', json.back());
+    ASSERT_EQ(0, summary.exitCode) << summary.err;
+    EXPECT_NE(std::string::npos, summary.err.find("against the ground truth (" + std::to_string(s.knownPixels) +
+                                                  " known pixels, holes " + holes.word + "):\n  "))
+        << summary.err;
+    for (const engine::names::Score& score : engine::names::scores()) {
+      EXPECT_NE(std::string::npos, summary.err.find(std::string(score.caption) + " " +
+                                                    summaryValue(score, s.*score.value)))
+          << score.caption << " in " << summary.err;
+    }
   }
 }
 
@@ -238,6 +252,32 @@ TEST(DisparityTool, JsonNamesTheMethodAndScoresItsMap) {
   }
 }
 
+// Every cost and aggregation of the table of names is read by its word and written back by it,
+// and the map is the engine's for that value.
+TEST(DisparityTool, EveryCostAndAggregationIsReadAndWrittenByItsWord) {
+  ScenePair pair;
+  const engine::GroundTruth truth = truthOf(pair);
+  for (const engine::names::Choice<engine::CostKind>& cost : engine::names::costs()) {
+    for (const engine::names::Choice<engine::Aggregation>& aggregation : engine::names::aggregations()) {
+      SCOPED_TRACE(std::string(cost.word) + " " + aggregation.word);
+      const engine::MatchParams params{.radius = 1, .maxDisparity = 12, .cost = cost.value,
+                                       .aggregation = aggregation.value};
+
+      const ProcessResult result = runTool({pair.left, pair.right, "--radius", "1", "--max-disparity", "12",
+                                            "--cost", cost.word, "--aggregation", aggregation.word, "--gt",
+                                            pair.truth, "--json"});
+
+      ASSERT_EQ(0, result.exitCode) << result.err;
+      EXPECT_NE(std::string::npos, result.out.find("\"cost\": \"" + std::string(cost.word) + "\"")) << result.out;
+      EXPECT_NE(std::string::npos, result.out.find("\"aggregation\": \"" + std::string(aggregation.word) + "\""))
+          << result.out;
+      const engine::Scores s = engine::scoreMap(engineMap(pair, params), truth, engine::HolesMode::Bad);
+      EXPECT_EQ(s.bad1, jsonNumber(result.out, "bad_1"));
+      EXPECT_EQ(s.rms, jsonNumber(result.out, "rms"));
+    }
+  }
+}
+
 TEST(DisparityTool, CostCurveWithAggregationPrintsBothCurves) {
   ScenePair pair;
   PairPtr frames = allocateZeroedPair();
@@ -280,7 +320,7 @@ TEST(DisparityTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
     int exitCode;
     std::string firstLine;  // of stderr
   } const kCases[] = {
-      {{pair.left, other.path("none.bmp")}, 1, ""},
+      {{pair.left, other.path("none.bmp")}, 1, "cannot open " + other.path("none.bmp") + ": No such file or directory"},
       {{pair.left, smallRight}, 1,
        pair.left + " is 96 x 64 but " + smallRight + " is 32 x 32: the frames must be of one size"},
       {{pair.left, pair.right, "--gt", smallTruth}, 1,
@@ -329,16 +369,75 @@ TEST(DisparityTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
 
     EXPECT_EQ(c.exitCode, result.exitCode);
     EXPECT_EQ("", result.out);
-    const std::string firstLine = result.err.substr(0, result.err.find('\n'));
-    if (!c.firstLine.empty()) {
-      EXPECT_EQ("stereoprobe-disparity: " + c.firstLine, firstLine);
-    }
-    EXPECT_NE(std::string::npos, firstLine.find("stereoprobe-disparity: ")) << result.err;
+    EXPECT_EQ("stereoprobe-disparity: " + c.firstLine, result.err.substr(0, result.err.find('\n')));
     if (c.exitCode == 2) {
       EXPECT_NE(std::string::npos, result.err.find("usage: stereoprobe-disparity"));
     }
     EXPECT_EQ((std::vector<std::string>{"gt.pfm", "left.bmp", "right.bmp"}), pair.files());
   }
+}
+
+// Each output that cannot be written is named with the system's reason, and the run leaves no
+// file behind: neither it nor the outputs that could be.
+TEST(DisparityTool, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile) {
+  ScenePair pair;
+  const std::string text = "cam0=[96 0 47.5; 0 96 31.5; 0 0 1]\ndoffs=0\nbaseline=100\n";
+  const std::string calib = pair.dir.write("calib.txt", std::vector<uint8_t>(text.begin(), text.end()));
+  const std::string underFile = pair.truth + "/map.pfm";
+  const std::string missing = pair.dir.path("missing/cloud.ply");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } const kCases[] = {
+      {{"--out", underFile, "--color", pair.dir.path("colour.png")},
+       "cannot write " + underFile + ": Not a directory"},
+      {{"--color", pair.dir.path("colour.png"), "--out", pair.dir.path("")},
+       "cannot write " + pair.dir.path("") + ": Is a directory"},
+      {{"--out", pair.dir.path("map.pfm"), "--calib", calib, "--ply", missing},
+       "cannot write " + missing + ": No such file or directory"},
+  };
+  const std::vector<std::string> before = pair.files();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::string> arguments = {pair.left, pair.right, "--max-disparity", "8"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+
+    const ProcessResult result = runTool(arguments);
+
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ("stereoprobe-disparity: " + c.reason + "\n", result.err);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(before, pair.files());
+  }
+}
+
+// Semi-global aggregation over a volume above the engine's 2 GiB is refused before anything
+// is computed, with the memory it would need.
+TEST(DisparityTool, RefusesAnAggregationThatWouldNeedMoreThanTheMemoryLimit) {
+  TempDir dir;
+  const samples::StereoScene scene = samples::stereoScene({.width = 1024, .height = 600, .maxDisparity = 16});
+  const std::string left = dir.writeBmp("left.bmp", scene.left);
+  const std::string right = dir.writeBmp("right.bmp", scene.right);
+  const engine::MatchParams params{.maxDisparity = 1023, .aggregation = engine::Aggregation::Sgm8};
+  const int64_t need = engine::detail::sgmMemoryNeed(params, 1024, 600);
+  ASSERT_GT(need, engine::detail::kSgmMemoryLimit);
+
+  const ProcessResult result = runTool({left, right, "--max-disparity", "1023", "--aggregation", "sgm8", "--out",
+                                        dir.path("map.pfm")});
+
+  EXPECT_EQ(1, result.exitCode);
+  EXPECT_EQ("stereoprobe-disparity: semi-global aggregation of 1024 x 600 pixels over 1024 disparities would need " +
+                std::to_string((need + (1 << 20) - 1) >> 20) + " MiB of memory, more than the 2048 MiB allowed\n",
+            result.err);
+  EXPECT_FALSE(std::filesystem::exists(dir.path("map.pfm")));
+}
+
+// "[--cost sad|census]": an option's choices in the usage, as the table of names has them.
+template <class Value>
+std::string usageChoices(const char* option, std::span<const engine::names::Choice<Value>> choices) {
+  std::string text = std::string("[") + option + " ";
+  for (size_t k = 0; k < choices.size(); ++k) text.append(k == 0 ? "" : "|").append(choices[k].word);
+  return text + "]";
 }
 
 TEST(DisparityTool, AnswersHelpAndVersion) {
@@ -347,6 +446,11 @@ TEST(DisparityTool, AnswersHelpAndVersion) {
 
   EXPECT_EQ(0, help.exitCode);
   EXPECT_EQ(0u, help.out.find("usage: stereoprobe-disparity LEFT RIGHT"));
+  for (const std::string& choices : {usageChoices("--cost", engine::names::costs()),
+                                     usageChoices("--aggregation", engine::names::aggregations()),
+                                     usageChoices("--holes", engine::names::holesModes())}) {
+    EXPECT_NE(std::string::npos, help.out.find(choices)) << choices;
+  }
   EXPECT_NE(std::string::npos, help.out.find("--cost-curve X Y"));
   EXPECT_NE(std::string::npos, help.out.find("SAD P1 = 16 A,\n"));
   EXPECT_NE(std::string::npos, help.out.find("census P1 = N A / 3, P2 = 8 N A / 3"));

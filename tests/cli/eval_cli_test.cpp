@@ -6,10 +6,13 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/names.h"
+#include "engine/scores.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/samples/scene_folder.h"
@@ -20,8 +23,7 @@ namespace {
 using testing::ProcessResult;
 using testing::TempDir;
 
-const std::vector<std::string> kColumns = {"bad_0.5", "bad_1", "bad_2", "bad_4", "avgerr",
-                                           "rms", "density", "d1"};
+namespace names = engine::names;
 
 ProcessResult runEval(const std::vector<std::string>& arguments) {
   return testing::runProcess(STEREOPROBE_EVAL_EXE, arguments);
@@ -90,7 +92,8 @@ TEST(EvalTool, CsvAndJsonHoldEachScenesNumbersAsTheDisparityToolGivesThemAndThei
                                       "d1", "nonocc_bad_2", "ms"}),
             csv[0]);
   EXPECT_EQ(0u, json.find("{\"method\": [\"--radius\", \"3\"],\n\"scenes\": [\n"));
-  std::vector<double> sums(kColumns.size() + 1, 0);
+  const std::span<const names::Score> scores = names::scores();
+  std::vector<double> sums(scores.size() + 1, 0);
   for (size_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(data.scenes[k]);
     const ProcessResult alone = runDisparity({"--scene", data.scenes[k], "--radius", "3", "--json"});
@@ -98,11 +101,11 @@ TEST(EvalTool, CsvAndJsonHoldEachScenesNumbersAsTheDisparityToolGivesThemAndThei
     const std::vector<std::string>& row = csv[k + 1];
     ASSERT_EQ(11u, row.size());
     EXPECT_EQ("scene" + std::to_string(k + 1), row[0]);
-    for (size_t c = 0; c < kColumns.size(); ++c) {
-      EXPECT_EQ(jsonField(alone.out, kColumns[c]), row[c + 1]) << kColumns[c];
+    for (size_t c = 0; c < scores.size(); ++c) {
+      EXPECT_EQ(jsonField(alone.out, scores[c].key), row[c + 1]) << scores[c].key;
       sums[c] += std::strtod(row[c + 1].c_str(), nullptr);
     }
-    EXPECT_EQ(jsonField(alone.out, "bad_2", alone.out.find("\"nonocc\"")), row[9]);
+    EXPECT_EQ(jsonField(alone.out, "bad_2", alone.out.find("\"" + std::string(names::kNonOccludedKey) + "\"")), row[9]);
     sums.back() += std::strtod(row[9].c_str(), nullptr);
     EXPECT_FALSE(row[10].empty());
     const std::string object = "{\"scene\": \"scene" + std::to_string(k + 1) + "\", " +
@@ -115,6 +118,15 @@ TEST(EvalTool, CsvAndJsonHoldEachScenesNumbersAsTheDisparityToolGivesThemAndThei
   }
   EXPECT_NE(std::string::npos, result.out.find("\nscene2 ")) << result.out;
   EXPECT_NE(std::string::npos, result.out.find("\naverage ")) << result.out;
+  // The printed table's headings are the captions, in the order of the columns.
+  const std::string heading = result.out.substr(0, result.out.find('\n'));
+  size_t at = 0;
+  for (const names::Score& score : scores) {
+    at = heading.find(" " + std::string(score.caption), at);
+    ASSERT_NE(std::string::npos, at) << score.caption << " in " << heading;
+  }
+  EXPECT_EQ(" " + names::nonOccludedCaption(names::scoreOf(&engine::Scores::bad2)) + "       ms",
+            heading.substr(heading.find(" ", at + 1)));
 }
 
 // Halves run apart (on two machines, say) and joined give the table of one run over all.
@@ -148,6 +160,54 @@ TEST(EvalTool, MergeJoinsTablesOfOneMethodIntoTheTableOfOneRun) {
   EXPECT_EQ("stereoprobe-eval: " + other + " was made with other method options than " + b + "\n", mixed.err);
 }
 
+// A table of one scene made with the method options given, as stereoprobe-eval writes its JSON.
+std::string tableWith(const TempDir& dir, const std::string& name, const std::vector<std::string>& method) {
+  std::string json = "{\"method\": [";
+  for (size_t k = 0; k < method.size(); ++k) json += (k == 0 ? "\"" : ", \"") + method[k] + "\"";
+  json += "],\n\"scenes\": [\n{\"scene\": \"" + name + "\", \"ms\": 1.000}\n]}\n";
+  return dir.write(name + ".json", std::vector<uint8_t>(json.begin(), json.end()));
+}
+
+// Tables join when their methods are one, however the options were written: their order, a
+// default written out, a penalty given at the value the run would take anyway.
+TEST(EvalTool, MergeComparesTheMethodsNotHowTheyWereWritten) {
+  TempDir dir;
+  using Options = std::vector<std::string>;
+  struct Case {
+    Options first;
+    Options second;
+    bool same;
+  } const kCases[] = {
+      {{"--radius", "3", "--lr-check", "1"}, {"--lr-check", "1", "--radius", "3"}, true},
+      {{}, {"--radius", "4", "--holes", "bad", "--cost", "sad", "--aggregation", "box"}, true},
+      {{"--aggregation", "sgm4"}, {"--p2", "10368", "--aggregation", "sgm4"}, true},  // SAD P2 = 128 x 81
+      {{"--cost", "census", "--aggregation", "sgm8"},
+       {"--aggregation", "sgm8", "--p1", "648", "--census-radius", "2", "--cost", "census"}, true},  // 24 x 81 / 3
+      {{}, {"--max-disparity", "63"}, false},  // each scene's ndisp against a fixed range
+      {{"--aggregation", "sgm4"}, {"--aggregation", "sgm4", "--p2", "10367"}, false},
+      {{"--holes", "exclude"}, {"--holes", "fill"}, false},
+      {{"--radius", "3"}, {"--radius", "2"}, false},
+      {{"--subpixel"}, {}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.second));
+    const std::string first = tableWith(dir, "one", c.first);
+    const std::string second = tableWith(dir, "two", c.second);
+
+    const ProcessResult result = runEval({"--merge", first, second});
+
+    EXPECT_EQ(c.same ? 0 : 1, result.exitCode) << result.err;
+    EXPECT_EQ(c.same ? "" : "stereoprobe-eval: " + second + " was made with other method options than " + first + "\n",
+              result.err);
+  }
+  const std::string unreadable = tableWith(dir, "bad", {"--radius", "x"});
+  const ProcessResult refused = runEval({"--merge", tableWith(dir, "one", {}), unreadable});
+  EXPECT_EQ(1, refused.exitCode);
+  EXPECT_EQ("stereoprobe-eval: cannot read " + unreadable +
+                ": its method options: --radius needs an integer, not \"x\"\n",
+            refused.err);
+}
+
 TEST(EvalTool, AFailingSceneIsReportedInItsRowAndTheOthersGoOn) {
   Dataset data;
   const std::string broken = data.dir.path("b/broken");
@@ -158,12 +218,93 @@ TEST(EvalTool, AFailingSceneIsReportedInItsRowAndTheOthersGoOn) {
 
   EXPECT_EQ(1, result.exitCode);
   const std::string reason = "cannot read " + broken + "/calib.txt: cam0 is missing";
-  EXPECT_NE(std::string::npos, result.out.find("\nbroken              failed: " + reason + "\n")) << result.out;
-  EXPECT_EQ("stereoprobe-eval: broken failed: " + reason + "\n", result.err);
+  EXPECT_NE(std::string::npos, result.out.find("\nb/broken            failed: " + reason + "\n")) << result.out;
+  EXPECT_EQ("stereoprobe-eval: b/broken failed: " + reason + "\n", result.err);
   const auto csv = csvRows(readText(data.dir.path("t.csv")));
   ASSERT_EQ(6u, csv.size());
-  EXPECT_EQ((std::vector<std::string>{"broken", "", "", "", "", "", "", "", "", "", ""}), csv[1]);
+  EXPECT_EQ((std::vector<std::string>{"b/broken", "", "", "", "", "", "", "", "", "", ""}), csv[3]);
   EXPECT_FALSE(csv[2][1].empty());
+}
+
+std::vector<std::string> sceneColumn(const std::vector<std::vector<std::string>>& csv) {
+  std::vector<std::string> names;
+  for (size_t k = 1; k < csv.size(); ++k) names.push_back(csv[k][0]);
+  return names;
+}
+
+// A scene given again, inside another folder given, or reached again through a link (a loop
+// back to the top included) is evaluated and averaged once.
+TEST(EvalTool, ASceneReachedManyWaysIsCountedOnce) {
+  Dataset data;
+  std::filesystem::create_directory_symlink(data.dir.path(""), data.dir.path("a/loop"));
+  std::filesystem::create_directory_symlink(data.dir.path("b/scene2"), data.dir.path("a/scene2-link"));
+  ASSERT_EQ(0, runEval({data.dir.path("a/scene1"), data.dir.path("a/scene3"), data.dir.path("b/scene2"), "--csv",
+                        data.dir.path("once.csv")}).exitCode);
+
+  const ProcessResult result = runEval({data.dir.path(""), data.dir.path("a"), data.dir.path("b"),
+                                        data.dir.path("a/scene1"), data.dir.path("b"), "--csv",
+                                        data.dir.path("t.csv"), "--json", data.dir.path("t.json")});
+
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  auto csv = csvRows(readText(data.dir.path("t.csv")));
+  auto once = csvRows(readText(data.dir.path("once.csv")));
+  EXPECT_EQ((std::vector<std::string>{"a/scene1", "a/scene2-link", "a/scene3", "average"}), sceneColumn(csv));
+  ASSERT_EQ(once.size(), csv.size());
+  for (size_t k = 1; k < csv.size(); ++k) {
+    csv[k].front() = once[k].front() = csv[k].back() = once[k].back() = "";  // names, ms
+    EXPECT_EQ(once[k], csv[k]) << k;
+  }
+  EXPECT_NE(std::string::npos, readText(data.dir.path("t.json")).find("\"scenes\": 3}}\n"));
+}
+
+// The scene column gives the path below the folder given, the folder's own name when it is the
+// scene, and the path as found when two folders given hold scenes of one such path.
+TEST(EvalTool, ScenesOfOneNameAreToldApart) {
+  TempDir dir;
+  for (const char* folder : {"x/2014/Same", "x/2021/Same", "p/scene", "q/scene", "r/Solo"}) {
+    samples::writeSceneFolder(dir.path(folder), {.width = 40, .height = 30, .maxDisparity = 6});
+  }
+
+  const ProcessResult result = runEval({dir.path("x"), dir.path("p"), dir.path("q"), dir.path("r/Solo"),
+                                        "--csv", dir.path("t.csv"), "--jobs", "1"});
+
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  EXPECT_EQ((std::vector<std::string>{dir.path("p") + "/scene", dir.path("q") + "/scene", "2014/Same",
+                                      "2021/Same", "Solo", "average"}),
+            sceneColumn(csvRows(readText(dir.path("t.csv")))));
+}
+
+// Joined tables must not hold one scene twice: the average would count it twice.
+TEST(EvalTool, MergeRefusesASceneInTwoTablesOrTwiceInOne) {
+  Dataset data;
+  const std::string a = data.dir.path("a.json");
+  const std::string ab = data.dir.path("ab.json");
+  ASSERT_EQ(0, runEval({data.dir.path("a"), "--json", a}).exitCode);
+  ASSERT_EQ(0, runEval({data.dir.path("a"), data.dir.path("b"), "--json", ab}).exitCode);
+  const std::string twice = "{\"method\": [], \"scenes\": [{\"scene\": \"s\", \"error\": \"x\"}, "
+                            "{\"scene\": \"s\", \"error\": \"y\"}]}";
+  const std::string doubled = data.dir.write("twice.json", std::vector<uint8_t>(twice.begin(), twice.end()));
+  struct Case {
+    std::vector<std::string> files;
+    std::string reason;
+  } const kCases[] = {
+      {{a, ab}, "scene1 is in both " + a + " and " + ab + " (a scene may be joined once)"},
+      {{a, a}, "scene1 is in both " + a + " and " + a + " (a scene may be joined once)"},
+      {{doubled}, "s is twice in " + doubled + " (a scene may be joined once)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::string> arguments = {"--merge"};
+    arguments.insert(arguments.end(), c.files.begin(), c.files.end());
+    arguments.insert(arguments.end(), {"--csv", data.dir.path("merged.csv")});
+
+    const ProcessResult result = runEval(arguments);
+
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ("stereoprobe-eval: " + c.reason + "\n", result.err);
+    EXPECT_EQ("", result.out);
+    EXPECT_FALSE(std::filesystem::exists(data.dir.path("merged.csv")));
+  }
 }
 
 TEST(EvalTool, RefusalsExitWithTheirStatus) {

@@ -51,6 +51,11 @@ TEST(JsonReader, RefusesWhatTheGrammarDoesNotAllowAndSaysWhere) {
       {"1e999", "at byte 5: a number out of range"},
       {"+1", "at byte 0: not a JSON value"},
       {"nul", "at byte 0: not a JSON value"},
+      {"\"\\ude00\\ud83d\"", "at byte 7: a lone surrogate in a string"},  // the halves reversed
+      {"\"\\ud83d\"", "at byte 7: a lone surrogate in a string"},
+      {"\"\\ud83dx\"", "at byte 7: a lone surrogate in a string"},
+      {"\"\\ud83d\\n\"", "at byte 7: a lone surrogate in a string"},
+      {"\"\\ud83d\\u0041\"", "at byte 13: a lone surrogate in a string"},
       {std::string(100, '[') + std::string(100, ']'), "at byte 65: nested too deeply"},
   };
   for (const Case& c : kCases) {
@@ -60,6 +65,29 @@ TEST(JsonReader, RefusesWhatTheGrammarDoesNotAllowAndSaysWhere) {
 
     EXPECT_FALSE(read.value.has_value());
     EXPECT_EQ(c.problem, read.problem);
+  }
+}
+
+// Each escape becomes the UTF-8 of its code point; a pair of UTF-16 surrogates, of the one
+// code point above U+FFFF it stands for.
+TEST(JsonReader, EscapesBecomeTheUtf8OfTheirCodePoints) {
+  struct Case {
+    std::string text;
+    std::string value;
+  } const kCases[] = {
+      {"\"\\u007f\\u0080\\u07ff\"", "\x7f\xc2\x80\xdf\xbf"},
+      {"\"\\u0800\\u20ac\\uffff\"", "\xe0\xa0\x80\xe2\x82\xac\xef\xbf\xbf"},
+      {"\"\\ud83d\\ude00\"", "\xf0\x9f\x98\x80"},  // U+1F600
+      {"\"\\uD800\\uDC00\"", "\xf0\x90\x80\x80"},  // U+10000, the first
+      {"\"a\\udbff\\udfffb\"", "a\xf4\x8f\xbf\xbf" "b"},  // U+10FFFF, the last
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+
+    const JsonRead read = readJson(c.text);
+
+    ASSERT_TRUE(read.value) << read.problem;
+    EXPECT_EQ(c.value, read.value->text);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/stereo_pair.h"
+#include "engine/cost_curve.h"
 #include "engine/depth.h"
 #include "engine/disparity.h"
 #include "engine/frame_colours.h"
@@ -193,6 +194,56 @@ TEST(SceneTool, RectificationCheckReportsTheRowsThePairIsOffBy) {
   }
 }
 
+// The curve at a pixel is taken over the range its map is: a calibration's or a scene's ndisp
+// unless --max-disparity is given; a --min-disparity above that range is refused as the map's is.
+TEST(SceneTool, CostCurveTakesTheRangeTheMapTakes) {
+  Scene scene;
+  const std::string left = scene.folder + "/im0.png";
+  const std::string right = scene.folder + "/im1.png";
+  const std::string calib = scene.folder + "/calib.txt";
+  struct Case {
+    std::vector<std::string> arguments;
+    int32_t minDisparity;
+    int32_t maxDisparity;
+  } const kCases[] = {
+      {{left, right, "--calib", calib}, 0, 16},  // ndisp 17
+      {{"--scene", scene.folder}, 0, 16},
+      {{left, right, "--calib", calib, "--min-disparity", "-3", "--max-disparity", "20"}, -3, 20},
+      {{left, right, "--calib", calib, "--min-disparity", "16"}, 16, 16},
+      {{left, right}, 0, 63},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--cost-curve", "40", "30", "--radius", "2"});
+
+    const ProcessResult result = runTool(arguments);
+
+    ASSERT_EQ(0, result.exitCode) << result.err;
+    const engine::MatchParams params{.radius = 2, .minDisparity = c.minDisparity, .maxDisparity = c.maxDisparity};
+    const engine::PixelCurves curves = engine::pixelCurves(
+        engine::sampleViewOf(*scene.pair, Side::Left), engine::sampleViewOf(*scene.pair, Side::Right), 40, 30, params);
+    ASSERT_EQ(size_t(c.maxDisparity - c.minDisparity + 1), curves.cost.size());
+    std::string expected;
+    for (size_t k = 0; k < curves.cost.size(); ++k) {
+      expected += std::to_string(c.minDisparity + int32_t(k)) + "\t" + std::to_string(curves.cost[k]) + "\n";
+    }
+    EXPECT_EQ(expected, result.out);
+    EXPECT_EQ("", result.err);
+  }
+  const std::string beyond = "minimum disparity 17 is above the maximum 16 (" + calib +
+                             " has ndisp 17; --max-disparity overrides it)";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{left, right, "--calib", calib, "--min-disparity", "17", "--cost-curve", "40", "30"},
+        std::vector<std::string>{left, right, "--calib", calib, "--min-disparity", "17"}}) {
+    const ProcessResult refused = runTool(arguments);
+
+    EXPECT_EQ(2, refused.exitCode);
+    EXPECT_EQ("", refused.out);
+    EXPECT_EQ(0u, refused.err.find("stereoprobe-disparity: " + beyond + "\nusage: ")) << refused.err;
+  }
+}
+
 TEST(SceneTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
   Scene scene;
   const std::string left = scene.folder + "/im0.png";
@@ -201,6 +252,9 @@ TEST(SceneTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
   std::filesystem::create_directories(bare);
   for (const char* name : {"im0.png", "im1.png"}) std::filesystem::copy_file(scene.folder + "/" + name, bare + "/" + name);
   scene.dir.write("bare/calib.txt", bytesOf("cam0=[96 0 47.5; 0 96 31.5; 0 0 1]\ndoffs=0\nbaseline=100\nndisp=300\n"));
+  const std::string badTruth = scene.dir.path("badTruth");
+  std::filesystem::copy(scene.folder, badTruth);
+  scene.dir.write("badTruth/disp0GT.pfm", bytesOf("Pf\n99"));
   const std::string otherSize = scene.dir.write("other.txt", bytesOf(
       "cam0=[96 0 47.5; 0 96 31.5; 0 0 1]\ndoffs=0\nbaseline=100\nwidth=192\nheight=128\n"));
   const std::string broken = scene.dir.write("broken.txt", bytesOf("cam0=[96 0 47.5; 0 96 31.5; 0 0 1]\ndoffs=0\n"));
@@ -223,6 +277,7 @@ TEST(SceneTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
       {{left, right, "--calib", broken}, 1, "cannot read " + broken + ": baseline is missing"},
       {{left, right, "--calib", otherSize}, 1,
        otherSize + " is for frames of 192 x 128 but " + left + " is 96 x 64"},
+      {{"--scene", badTruth}, 1, "cannot read " + badTruth + "/disp0GT.pfm: the PFM header is cut short"},
       {{"--scene", bare, "--error-image", scene.dir.path("e.png")}, 1,
        "--error-image needs a ground truth; " + bare + " has none"},
       {{"--scene", bare, "--png16", scene.dir.path("m.png")}, 1,

@@ -100,12 +100,42 @@ TEST(SceneFolder, FindsEverySceneBelowTheRootsSortedWithoutSearchingInsideAScene
   sceneFolder(dir, "data/e", {"im0.png", "calib.txt"});
   sceneFolder(dir, "other", scene);
 
-  const std::vector<std::string> found =
+  const std::vector<FoundScene> found =
       findSceneFolders({dir.path("data"), dir.path("other"), dir.path("missing")});
 
+  std::vector<std::string> paths;
+  std::vector<std::string> relatives;
+  for (const FoundScene& f : found) {
+    paths.push_back(f.path);
+    relatives.push_back(f.relative);
+    EXPECT_EQ(std::filesystem::canonical(f.path).string(), f.resolved);
+  }
   EXPECT_EQ((std::vector<std::string>{dir.path("data/a"), dir.path("data/b"), dir.path("data/c/d"),
                                       dir.path("other")}),
-            found);
+            paths);
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c/d", ""}), relatives);
+}
+
+// However often a folder is reached, by roots or by links, it is searched and found once, the
+// first way it was reached; a link back to a folder above ends there.
+TEST(SceneFolder, FindsEachSceneOnceFollowingLinksButNoLoop) {
+  testing::TempDir dir;
+  const std::vector<std::string> scene = {"im0.png", "im1.png", "calib.txt"};
+  sceneFolder(dir, "data/set/a", scene);
+  sceneFolder(dir, "elsewhere/b", scene);
+  std::filesystem::create_directory_symlink(dir.path("data"), dir.path("data/set/loop"));
+  std::filesystem::create_directory_symlink(dir.path("elsewhere/b"), dir.path("data/set/linked"));
+  std::filesystem::create_directory_symlink(dir.path("data/set/a"), dir.path("data/set/z-alias"));
+
+  const std::vector<FoundScene> found =
+      findSceneFolders({dir.path("data/set"), dir.path("data"), dir.path("data/set/a"), dir.path("elsewhere")});
+
+  ASSERT_EQ(2u, found.size());
+  EXPECT_EQ(dir.path("data/set/a"), found[0].path);
+  EXPECT_EQ("a", found[0].relative);
+  EXPECT_EQ(dir.path("data/set/linked"), found[1].path);
+  EXPECT_EQ("linked", found[1].relative);
+  EXPECT_EQ(std::filesystem::canonical(dir.path("elsewhere/b")).string(), found[1].resolved);
 }
 
 TEST(OcclusionMask, ReadsTheFirstChannelBottomRowFirstAndRefusesAnotherSize) {

@@ -23,8 +23,8 @@
 #include "io/ply_file.h"
 #include "io/scene_folder.h"
 #include "tools/disparity/options.h"
-#include "tools/disparity/report.h"
-#include "tools/disparity/run_input.h"
+#include "tools/run/report.h"
+#include "tools/run/run_input.h"
 
 namespace {
 
@@ -37,6 +37,12 @@ constexpr int kMisuse = 2;
 int failure(const std::string& reason) {
   std::fprintf(stderr, "stereoprobe-disparity: %s\n", reason.c_str());
   return kFailure;
+}
+
+int misuse(const std::string& problem) {
+  std::fprintf(stderr, "stereoprobe-disparity: %s\n", problem.c_str());
+  std::fputs(tools::kUsage, stderr);
+  return kMisuse;
 }
 
 // Whole percents on one line of a terminal; nothing when stderr is a file or a pipe, so that
@@ -84,11 +90,19 @@ std::string writeOutputs(const tools::Options& o, const engine::MatchParams& par
   return batch.commit().reason;
 }
 
-int printCostCurve(const tools::Options& o, const engine::SampleView& left,
-                   const engine::SampleView& right) {
-  const engine::PixelCurves curves = engine::pixelCurves(left, right, o.curveX, o.curveY, o.params);
-  const std::string text =
-      tools::costCurveText(curves.cost, curves.aggregated, o.params.minDisparity);
+// The curves over the range the map would take, from frames loaded as the map's are.
+int printCostCurve(const tools::Options& o, const engine::MatchParams& params, const tools::Sources& sources) {
+  PairPtr pair = allocateZeroedPair();
+  if (std::string problem = tools::loadFramePair(sources.left, sources.right, *pair); !problem.empty()) {
+    return failure(problem);
+  }
+  const engine::SampleView left = engine::sampleViewOf(*pair, Side::Left);
+  const engine::SampleView right = engine::sampleViewOf(*pair, Side::Right);
+  if (std::string problem = tools::calibrationProblem(sources, left.width, left.height); !problem.empty()) {
+    return failure(problem);
+  }
+  const engine::PixelCurves curves = engine::pixelCurves(left, right, o.curveX, o.curveY, params);
+  const std::string text = tools::costCurveText(curves.cost, curves.aggregated, params.minDisparity);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? kDone : kFailure;
 }
@@ -110,8 +124,7 @@ std::optional<std::string> addRectification(const tools::Options& o, const engin
 }
 
 // The map, its files and its report, from what is already loaded.
-int computeAndReport(const tools::Options& o, const tools::RunInput& input) {
-  const engine::MatchParams params = tools::paramsFor(o.params, o.maxDisparityGiven, input.calibration);
+int computeAndReport(const tools::Options& o, const engine::MatchParams& params, const tools::RunInput& input) {
   if (!o.outPng16.empty() && params.maxDisparity > 255) {
     return failure("--png16 holds disparities 0..255 only; the calibration's range is 0.." +
                    std::to_string(params.maxDisparity));
@@ -161,17 +174,19 @@ std::variant<tools::Sources, std::string> sourcesOf(const tools::Options& o) {
   return sources;
 }
 
+// The range is judged once the calibration is read, before any frame is: a --min-disparity
+// above a calibration's ndisp - 1 is the arguments' mistake, as it is with --max-disparity.
 int run(const tools::Options& o) {
-  if (o.costCurve) {
-    PairPtr pair = allocateZeroedPair();
-    if (std::string problem = tools::loadFramePair(o.left, o.right, *pair); !problem.empty()) return failure(problem);
-    return printCostCurve(o, engine::sampleViewOf(*pair, Side::Left), engine::sampleViewOf(*pair, Side::Right));
-  }
-  auto sources = sourcesOf(o);
-  if (const auto* problem = std::get_if<std::string>(&sources)) return failure(*problem);
-  auto input = tools::loadRunInput(std::get<tools::Sources>(sources));
+  const auto found = sourcesOf(o);
+  if (const auto* problem = std::get_if<std::string>(&found)) return failure(*problem);
+  const tools::Sources& sources = std::get<tools::Sources>(found);
+  const auto ranged = tools::paramsFor(o.params, o.maxDisparityGiven, sources);
+  if (const auto* problem = std::get_if<std::string>(&ranged)) return misuse(*problem);
+  const engine::MatchParams& params = std::get<engine::MatchParams>(ranged);
+  if (o.costCurve) return printCostCurve(o, params, sources);
+  auto input = tools::loadRunInput(sources);
   if (const auto* problem = std::get_if<std::string>(&input)) return failure(*problem);
-  return computeAndReport(o, std::get<tools::RunInput>(input));
+  return computeAndReport(o, params, std::get<tools::RunInput>(input));
 }
 
 }  // namespace
@@ -188,9 +203,7 @@ int main(int argc, char** argv) {
       std::fputs("stereoprobe-disparity " STEREOPROBE_VERSION "\n", stdout);
       return kDone;
     case tools::Request::Misuse:
-      std::fprintf(stderr, "stereoprobe-disparity: %s\n", parsed.problem.c_str());
-      std::fputs(tools::kUsage, stderr);
-      return kMisuse;
+      return misuse(parsed.problem);
     case tools::Request::Run:
       break;
   }

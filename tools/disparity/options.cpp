@@ -7,7 +7,7 @@
 #include <set>
 
 #include "io/map_files.h"
-#include "tools/disparity/method_options.h"
+#include "tools/run/method_options.h"
 
 namespace stereoprobe::tools {
 
@@ -57,13 +57,15 @@ const std::string kHelp = std::string(
     "  --json              one JSON object on stdout instead of the summary on stderr\n"
     "  --cost-curve X Y    print \"d<TAB>cost\" for every d of the range at the left pixel\n"
     "                      (X, Y), and compute nothing else; with sgm4 or sgm8 inside the\n"
-    "                      frame \"d<TAB>cost<TAB>aggregated\"\n"
+    "                      frame \"d<TAB>cost<TAB>aggregated\". The range is the map's: a\n"
+    "                      calibration's or a scene's ndisp sets it as above\n"
     "  --help, --version\n"
     "\n"
     "Coordinates: X from 1 at the left, Y from 1 at the bottom row. Files are written in full\n"
     "under a temporary name and then renamed, all of them or none.\n"
     "Exit status: 0 done; 1 a frame or the ground truth cannot be loaded, their sizes differ,\n"
-    "or an output cannot be written; 2 wrong arguments. No file is written unless it is 0.\n");
+    "or an output cannot be written; 2 wrong arguments, a range among them that a calibration's\n"
+    "ndisp makes invalid. No file is written unless it is 0.\n");
 
 namespace {
 
@@ -204,7 +206,6 @@ ParsedCommandLine parseCommandLine(const Arguments& arguments) {
   Options& o = parsed.options;
   if (!o.scene.empty() && !frames.empty()) return misuse("--scene names the frames: drop " + frames.front());
   if (o.scene.empty() && frames.size() != 2) return misuse("expected two frames, LEFT and RIGHT");
-  if (!o.scene.empty() && o.costCurve) return misuse("--cost-curve needs LEFT and RIGHT, not --scene");
   if (frames.size() == 2) {
     o.left = frames[0];
     o.right = frames[1];

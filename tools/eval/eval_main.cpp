@@ -9,9 +9,9 @@
 
 #include "io/file_bytes.h"
 #include "io/map_files.h"
-#include "io/scene_folder.h"
 #include "tools/eval/eval_options.h"
 #include "tools/eval/evaluation.h"
+#include "tools/eval/merge.h"
 #include "tools/eval/results.h"
 
 namespace {
@@ -61,29 +61,22 @@ int evaluate(const tools::EvalOptions& o) {
     std::error_code error;
     if (!std::filesystem::is_directory(root, error)) return failure(root + " is not a folder");
   }
-  const std::vector<std::string> folders = io::findSceneFolders(o.roots);
-  if (folders.empty()) return failure("no scene folder (im0.png, im1.png and calib.txt) under the folders given");
-  const int32_t jobs = o.jobs > 0 ? o.jobs : tools::defaultJobs(int32_t(folders.size()));
-  return report(o, tools::evaluateScenes(folders, o.method, jobs, terminalProgress()), o.method.arguments);
+  const std::vector<tools::SceneToEvaluate> scenes = tools::scenesUnder(o.roots);
+  if (scenes.empty()) return failure("no scene folder (im0.png, im1.png and calib.txt) under the folders given");
+  const int32_t jobs = o.jobs > 0 ? o.jobs : tools::defaultJobs(int32_t(scenes.size()));
+  return report(o, tools::evaluateScenes(scenes, o.method, jobs, terminalProgress()), o.method.arguments);
 }
 
 int merge(const tools::EvalOptions& o) {
-  std::vector<tools::SceneRow> rows;
-  std::vector<std::string> method;
-  for (size_t k = 0; k < o.merge.size(); ++k) {
-    const io::FileBytes file = io::readFileBytes(o.merge[k]);
+  std::vector<tools::TableFile> files;
+  for (const std::string& path : o.merge) {
+    const io::FileBytes file = io::readFileBytes(path);
     if (!file.failure.accepted()) return failure(file.failure.reason);
-    tools::ResultsRead read = tools::readResults(std::string(file.bytes.begin(), file.bytes.end()), o.merge[k]);
-    if (!read.problem.empty()) return failure(read.problem);
-    if (k > 0 && read.method != method) {
-      return failure(o.merge[k] + " was made with other method options than " + o.merge[0]);
-    }
-    method = read.method;
-    rows.insert(rows.end(), read.rows.begin(), read.rows.end());
+    files.push_back({path, std::string(file.bytes.begin(), file.bytes.end())});
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const tools::SceneRow& a, const tools::SceneRow& b) { return a.scene < b.scene; });
-  return report(o, rows, method);
+  const tools::MergedTables merged = tools::mergeTables(files);
+  if (!merged.problem.empty()) return failure(merged.problem);
+  return report(o, merged.rows, merged.method);
 }
 
 }  // namespace

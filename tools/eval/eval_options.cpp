@@ -14,9 +14,15 @@ const std::string kEvalHelp = std::string(
     "Evaluates every Middlebury scene folder under the DIRs (a folder holding im0.png, im1.png\n"
     "and calib.txt; with disp0GT.pfm or disp0.pfm for scores and mask0nocc.png for the\n"
     "non-occluded ones) as stereoprobe-disparity --scene does, and prints one row per scene\n"
-    "and the plain average over the scenes: bad 0.5, 1, 2 and 4, avgerr, rms, density, d1,\n"
-    "the non-occluded bad 2 and the milliseconds of the computation. Each scene's range is\n"
-    "0..ndisp - 1 from its calib.txt unless --max-disparity is given.\n"
+    "and the plain average over the scenes: bad 0.5, 1.0, 2.0 and 4.0, avgerr, rms, density,\n"
+    "d1, the non-occluded bad 2.0 and the milliseconds of the computation. Each scene's range\n"
+    "is 0..ndisp - 1 from its calib.txt unless --max-disparity is given.\n"
+    "\n"
+    "Links to folders are followed, and a scene is evaluated once however often it is reached\n"
+    "(a DIR given twice or inside another, two links to one folder, a link loop). The scene\n"
+    "column is its path below the DIR it was found in (\"2014/Adirondack\"), or its name for a\n"
+    "DIR that is itself a scene; two scenes that would share that name under two DIRs are\n"
+    "each named by the whole path they were found at.\n"
     "\n"
     "Method options, as stereoprobe-disparity takes them:\n")
     + kMethodHelp + std::string(
@@ -28,13 +34,15 @@ const std::string kEvalHelp = std::string(
     "  --json FILE         the table as JSON: the method options, each scene's object as\n"
     "                      stereoprobe-disparity --scene DIR --json gives it, the average\n"
     "  --merge FILES       join the JSON tables of several runs (machines, array jobs) into\n"
-    "                      one table; they must be of the same method options\n"
+    "                      one table; they must be of one method (the options in any order,\n"
+    "                      defaults written out or not) and hold each scene once: a scene\n"
+    "                      in two of them is refused\n"
     "  --help, --version\n"
     "\n"
     "Progress shows on stderr when it is a terminal. A scene that fails is reported in its row\n"
     "and the others go on. Files are written in full under a temporary name and then renamed.\n"
-    "Exit status: 0 done; 1 a scene failed, no scene was found, a table could not be read or a\n"
-    "file could not be written; 2 wrong arguments.\n");
+    "Exit status: 0 done; 1 a scene failed, no scene was found, a table could not be read or\n"
+    "joined, or a file could not be written; 2 wrong arguments.\n");
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/disparity/method_options.h"
+#include "tools/run/method_options.h"
 
 namespace stereoprobe::tools {
 

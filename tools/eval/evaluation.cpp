@@ -3,43 +3,60 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <variant>
 
 #include "engine/threads.h"
 #include "io/scene_folder.h"
-#include "tools/disparity/report.h"
-#include "tools/disparity/run_input.h"
 #include "tools/eval/json_reader.h"
+#include "tools/run/report.h"
+#include "tools/run/run_input.h"
 
 namespace stereoprobe::tools {
 
 namespace {
 
-std::string folderName(const std::string& folder) {
-  const std::filesystem::path path(folder);
-  return (path.has_filename() ? path : path.parent_path()).filename().string();
+std::string nameOf(const io::FoundScene& found) {
+  return found.relative.empty() ? std::filesystem::path(found.resolved).filename().string() : found.relative;
 }
 
 }  // namespace
 
-SceneRow evaluateScene(const std::string& folder, const Method& method, int32_t threads) {
+std::vector<SceneToEvaluate> scenesUnder(const std::vector<std::string>& roots) {
+  std::vector<SceneToEvaluate> scenes;
+  std::map<std::string, int32_t> uses;
+  const std::vector<io::FoundScene> found = io::findSceneFolders(roots);
+  for (const io::FoundScene& f : found) ++uses[nameOf(f)];
+  for (const io::FoundScene& f : found) {
+    const std::string name = nameOf(f);
+    scenes.push_back({f.path, uses[name] == 1 ? name : f.path});
+  }
+  return scenes;
+}
+
+SceneRow evaluateScene(const SceneToEvaluate& toEvaluate, const Method& method, int32_t threads) {
   SceneRow row;
-  row.scene = folderName(folder);
-  const io::SceneOpen scene = io::openSceneFolder(folder);
+  row.scene = toEvaluate.name;
+  const io::SceneOpen scene = io::openSceneFolder(toEvaluate.folder);
   if (!scene.opened()) {
     row.error = scene.reason;
     return row;
   }
-  row.scene = scene.scene->name;
-  auto input = loadRunInput(sceneSources(*scene.scene));
+  const Sources sources = sceneSources(*scene.scene);
+  const auto ranged = paramsFor(method.params, maxDisparityGiven(method), sources);
+  if (const auto* problem = std::get_if<std::string>(&ranged)) {
+    row.error = *problem;
+    return row;
+  }
+  const engine::MatchParams& params = std::get<engine::MatchParams>(ranged);
+  auto input = loadRunInput(sources);
   if (const auto* problem = std::get_if<std::string>(&input)) {
     row.error = *problem;
     return row;
   }
   const RunInput& loaded = std::get<RunInput>(input);
-  const engine::MatchParams params = paramsFor(method.params, maxDisparityGiven(method), loaded.calibration);
   auto run = runMap(loaded, params, method.holes, {}, threads);
   if (const auto* problem = std::get_if<std::string>(&run)) {
     row.error = *problem;
@@ -59,12 +76,12 @@ SceneRow evaluateScene(const std::string& folder, const Method& method, int32_t 
   return row;
 }
 
-std::vector<SceneRow> evaluateScenes(const std::vector<std::string>& folders, const Method& method,
+std::vector<SceneRow> evaluateScenes(const std::vector<SceneToEvaluate>& scenes, const Method& method,
                                      int32_t jobs, const SceneProgress& progress) {
-  const int32_t total = int32_t(folders.size());
+  const int32_t total = int32_t(scenes.size());
   const int32_t workers = std::clamp(jobs, 1, std::max(1, total));
   const int32_t threadsEach = std::max(1, engine::detail::usableCores() / workers);
-  std::vector<SceneRow> rows(folders.size());
+  std::vector<SceneRow> rows(scenes.size());
   std::atomic<int32_t> next{0};
   int32_t done = 0;
   std::mutex reporting;
@@ -72,9 +89,9 @@ std::vector<SceneRow> evaluateScenes(const std::vector<std::string>& folders, co
     for (int32_t k = next++; k < total; k = next++) {
       SceneRow row;
       try {
-        row = evaluateScene(folders[size_t(k)], method, threadsEach);
+        row = evaluateScene(scenes[size_t(k)], method, threadsEach);
       } catch (const std::exception& error) {  // not enough memory, say: this scene fails, the rest go on
-        row.scene = folderName(folders[size_t(k)]);
+        row.scene = scenes[size_t(k)].name;
         row.error = error.what();
       }
       rows[size_t(k)] = std::move(row);

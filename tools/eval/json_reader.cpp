@@ -104,7 +104,6 @@ class Reader {
     }
   }
 
-  // \uXXXX below 0x80 becomes that byte, above it its UTF-8 form (a surrogate half as it is).
   bool string(std::string& out) {
     ++m_at;
     while (m_at < m_text.size() && m_text[m_at] != '"') {
@@ -122,20 +121,51 @@ class Reader {
         continue;
       }
       unsigned code = 0;
-      const auto [end, error] = std::from_chars(m_text.data() + m_at, m_text.data() + std::min(m_at + 4, m_text.size()), code, 16);
-      if (escape != 'u' || error != std::errc() || end != m_text.data() + m_at + 4) return fail("a bad escape in a string");
-      m_at += 4;
-      if (code < 0x80) {
-        out += char(code);
-      } else if (code < 0x800) {
-        out += char(0xc0 | code >> 6), out += char(0x80 | (code & 0x3f));
-      } else {
-        out += char(0xe0 | code >> 12), out += char(0x80 | (code >> 6 & 0x3f)), out += char(0x80 | (code & 0x3f));
-      }
+      if (escape != 'u' || !hexQuad(code)) return fail("a bad escape in a string");
+      if (!surrogatesJoined(code)) return fail("a lone surrogate in a string");
+      appendUtf8(code, out);
     }
     if (m_at >= m_text.size()) return fail("a string is not closed");
     ++m_at;
     return true;
+  }
+
+  // The four hex digits of a \u escape, at m_at.
+  bool hexQuad(unsigned& code) {
+    const char* from = m_text.data() + m_at;
+    const auto [end, error] = std::from_chars(from, m_text.data() + std::min(m_at + 4, m_text.size()), code, 16);
+    if (error != std::errc() || end != from + 4) return false;
+    m_at += 4;
+    return true;
+  }
+
+  // A code point above U+FFFF is escaped as two UTF-16 halves, high (D800..DBFF) then low
+  // (DC00..DFFF): the pair becomes that one code point. The grammar admits a half alone, or a
+  // low one first, but no UTF-8 text can hold one; it is refused rather than replaced with
+  // U+FFFD, so that a name never reads back as another. false for such a half.
+  bool surrogatesJoined(unsigned& code) {
+    if (code >= 0xdc00 && code <= 0xdfff) return false;
+    if (code < 0xd800 || code > 0xdbff) return true;
+    unsigned low = 0;
+    if (m_text.substr(m_at, 2) != "\\u") return false;
+    m_at += 2;
+    if (!hexQuad(low) || low < 0xdc00 || low > 0xdfff) return false;
+    code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+    return true;
+  }
+
+  // One code point, 0..10FFFF and no surrogate, in 1 to 4 bytes.
+  static void appendUtf8(unsigned code, std::string& out) {
+    if (code < 0x80) {
+      out += char(code);
+    } else if (code < 0x800) {
+      out += char(0xc0 | code >> 6), out += char(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+      out += char(0xe0 | code >> 12), out += char(0x80 | (code >> 6 & 0x3f)), out += char(0x80 | (code & 0x3f));
+    } else {
+      out += char(0xf0 | code >> 18), out += char(0x80 | (code >> 12 & 0x3f)), out += char(0x80 | (code >> 6 & 0x3f)),
+          out += char(0x80 | (code & 0x3f));
+    }
   }
 
   // The grammar's number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?

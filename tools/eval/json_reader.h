@@ -7,7 +7,9 @@
 #include <vector>
 
 // Reads JSON back, for joining the tables of several machines: the evaluation's own files, but
-// any JSON text is read by the standard's grammar (nesting up to 64 levels) or refused.
+// any JSON text is read by the standard's grammar (nesting up to 64 levels) or refused. Strings
+// come out as UTF-8, a surrogate pair as its one code point; a lone surrogate, which the grammar
+// admits but UTF-8 cannot hold, is refused.
 namespace stereoprobe::tools {
 
 struct JsonValue {

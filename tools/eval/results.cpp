@@ -1,12 +1,14 @@
 #include "tools/eval/results.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <utility>
 
-#include "tools/disparity/report.h"
+#include "engine/names.h"
 #include "tools/eval/json_reader.h"
+#include "tools/run/report.h"
 
 namespace stereoprobe::tools {
 
@@ -14,23 +16,16 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The table's numeric columns, named as the CSV and JSON name them.
-struct Column {
-  const char* name;      // CSV and JSON
-  const char* heading;   // the table
-  double engine::Scores::*score;
-};
-constexpr Column kScoreColumns[] = {
-    {"bad_0.5", "bad 0.5", &engine::Scores::bad05}, {"bad_1", "bad 1", &engine::Scores::bad1},
-    {"bad_2", "bad 2", &engine::Scores::bad2},      {"bad_4", "bad 4", &engine::Scores::bad4},
-    {"avgerr", "avgerr", &engine::Scores::avgerr},  {"rms", "rms", &engine::Scores::rms},
-    {"density", "density", &engine::Scores::density}, {"d1", "d1", &engine::Scores::d1},
-};
+namespace names = engine::names;
+
+// The columns: every score in the order of the table of names, then the one score over the
+// non-occluded pixels that has a column of its own, then ms.
+const names::Score& nonOccludedColumnScore() { return names::scoreOf(&engine::Scores::bad2); }
 
 // A row's numbers in column order: the scores, nonocc bad 2, ms; NaN for what it lacks.
 std::vector<double> numbersOf(const SceneRow& row) {
   std::vector<double> numbers;
-  for (const Column& c : kScoreColumns) numbers.push_back(row.scores ? (*row.scores).*c.score : kNaN);
+  for (const names::Score& c : names::scores()) numbers.push_back(row.scores ? (*row.scores).*c.value : kNaN);
   numbers.push_back(row.nonOccludedBad2.value_or(kNaN));
   numbers.push_back(row.error.empty() ? row.milliseconds : kNaN);
   return numbers;
@@ -38,7 +33,7 @@ std::vector<double> numbersOf(const SceneRow& row) {
 
 std::vector<double> numbersOf(const Averages& a) {
   std::vector<double> numbers;
-  for (const Column& c : kScoreColumns) numbers.push_back(a.scores.*c.score);
+  for (const names::Score& c : names::scores()) numbers.push_back(a.scores.*c.value);
   numbers.push_back(a.nonOccludedBad2);
   numbers.push_back(a.milliseconds);
   return numbers;
@@ -75,8 +70,17 @@ std::string rightAligned(const std::string& text, size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
-// The nonocc column is wider, for its heading.
-size_t columnWidth(size_t column) { return column == std::size(kScoreColumns) ? 13 : 9; }
+// The headings of the numeric columns, in order.
+std::vector<std::string> headings() {
+  std::vector<std::string> texts;
+  for (const names::Score& c : names::scores()) texts.push_back(c.caption);
+  texts.push_back(names::nonOccludedCaption(nonOccludedColumnScore()));
+  texts.push_back("ms");
+  return texts;
+}
+
+// Wide enough for "-1234.56" and for the heading with a space before it.
+size_t columnWidth(size_t column) { return std::max<size_t>(9, headings()[column].size() + 1); }
 
 std::string sceneCell(const std::string& scene) {
   return scene.size() >= kSceneWidth ? scene.substr(0, kSceneWidth - 1) + " "
@@ -93,8 +97,11 @@ std::string tableLine(const std::string& scene, const std::vector<double>& numbe
 
 std::string averageJson(const Averages& a) {
   std::string json = "{";
-  for (const Column& c : kScoreColumns) json.append("\"").append(c.name).append("\": ").append(jsonNumber(a.scores.*c.score)).append(", ");
-  return json + "\"nonocc_bad_2\": " + jsonNumber(a.nonOccludedBad2) + ", \"ms\": " +
+  for (const names::Score& c : names::scores()) {
+    json.append("\"").append(c.key).append("\": ").append(jsonNumber(a.scores.*c.value)).append(", ");
+  }
+  return json + "\"" + names::nonOccludedColumn(nonOccludedColumnScore()) + "\": " +
+         jsonNumber(a.nonOccludedBad2) + ", \"ms\": " +
          (std::isfinite(a.milliseconds) ? formatted("%.3f", a.milliseconds) : "null") +
          ", \"scenes\": " + std::to_string(a.scenes) + "}";
 }
@@ -118,20 +125,23 @@ std::optional<SceneRow> rowOf(const JsonValue& object) {
     return row;
   }
   row.milliseconds = numberIn(object, "ms");
-  if (object.find("known_pixels") != nullptr) {
+  if (object.find(names::kKnownPixelsKey) != nullptr) {
     engine::Scores s;
-    for (const Column& c : kScoreColumns) s.*c.score = numberIn(object, c.name);
-    s.knownPixels = static_cast<int64_t>(numberIn(object, "known_pixels"));
+    for (const names::Score& c : names::scores()) s.*c.value = numberIn(object, c.key);
+    s.knownPixels = static_cast<int64_t>(numberIn(object, names::kKnownPixelsKey));
     row.scores = s;
   }
-  if (const JsonValue* nonocc = object.find("nonocc")) row.nonOccludedBad2 = numberIn(*nonocc, "bad_2");
+  if (const JsonValue* nonocc = object.find(names::kNonOccludedKey)) {
+    row.nonOccludedBad2 = numberIn(*nonocc, nonOccludedColumnScore().key);
+  }
   return row;
 }
 
 }  // namespace
 
 Averages averagesOf(const std::vector<SceneRow>& rows) {
-  std::vector<double> sums(std::size(kScoreColumns) + 2, 0);
+  const size_t scoreCount = names::scores().size();
+  std::vector<double> sums(scoreCount + 2, 0);
   std::vector<int32_t> counts(sums.size(), 0);
   Averages a;
   for (const SceneRow& row : rows) {
@@ -145,16 +155,17 @@ Averages averagesOf(const std::vector<SceneRow>& rows) {
     }
   }
   auto mean = [&](size_t k) { return counts[k] == 0 ? kNaN : sums[k] / counts[k]; };
-  for (size_t k = 0; k < std::size(kScoreColumns); ++k) a.scores.*kScoreColumns[k].score = mean(k);
-  a.nonOccludedBad2 = mean(std::size(kScoreColumns));
-  a.milliseconds = mean(std::size(kScoreColumns) + 1);
+  for (size_t k = 0; k < scoreCount; ++k) a.scores.*names::scores()[k].value = mean(k);
+  a.nonOccludedBad2 = mean(scoreCount);
+  a.milliseconds = mean(scoreCount + 1);
   return a;
 }
 
 std::string tableText(const std::vector<SceneRow>& rows) {
   std::string text = sceneCell("scene");
-  for (size_t k = 0; k < std::size(kScoreColumns); ++k) text += rightAligned(kScoreColumns[k].heading, columnWidth(k));
-  text += rightAligned("nonocc bad 2", columnWidth(std::size(kScoreColumns))) + rightAligned("ms", 9) + "\n";
+  const std::vector<std::string> texts = headings();
+  for (size_t k = 0; k < texts.size(); ++k) text += rightAligned(texts[k], columnWidth(k));
+  text += "\n";
   for (const SceneRow& row : rows) {
     text += row.error.empty() ? tableLine(row.scene, numbersOf(row)) : sceneCell(row.scene) + "failed: " + row.error + "\n";
   }
@@ -163,11 +174,11 @@ std::string tableText(const std::vector<SceneRow>& rows) {
 
 std::string csvText(const std::vector<SceneRow>& rows) {
   std::string text = "scene";
-  for (const Column& c : kScoreColumns) text += std::string(",") + c.name;
-  text += ",nonocc_bad_2,ms\n";
+  for (const names::Score& c : names::scores()) text.append(",").append(c.key);
+  text.append(",").append(names::nonOccludedColumn(nonOccludedColumnScore())).append(",ms\n");
   for (const SceneRow& row : rows) {
     text += row.error.empty() ? csvLine(row.scene, numbersOf(row))
-                              : csvLine(row.scene, std::vector<double>(std::size(kScoreColumns) + 2, kNaN));
+                              : csvLine(row.scene, std::vector<double>(names::scores().size() + 2, kNaN));
   }
   return text + csvLine("average", numbersOf(averagesOf(rows)));
 }

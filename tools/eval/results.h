@@ -11,7 +11,7 @@
 namespace stereoprobe::tools {
 
 struct SceneRow {
-  std::string scene;                     // the folder's name
+  std::string scene;                     // its name in the table (evaluation.h)
   std::string error;                     // why it could not be evaluated; empty when it was
   std::optional<engine::Scores> scores;  // over every known pixel; absent without a truth
   std::optional<double> nonOccludedBad2; // percent; absent without a mask
@@ -29,9 +29,9 @@ struct Averages {
 };
 Averages averagesOf(const std::vector<SceneRow>& rows);
 
-// Columns: scene, bad 0.5, bad 1, bad 2, bad 4, avgerr, rms, density, d1, nonocc bad 2, ms; two
-// decimals, "-" for a value a scene does not have; a failed scene shows its reason; the last
-// row is the average.
+// Columns: scene, each score by its caption (engine/names.h: bad 0.5, bad 1.0, ..., d1),
+// nonocc bad 2.0, ms; two decimals, "-" for a value a scene does not have; a failed scene shows
+// its reason; the last row is the average.
 std::string tableText(const std::vector<SceneRow>& rows);
 
 // The header scene,bad_0.5,bad_1,bad_2,bad_4,avgerr,rms,density,d1,nonocc_bad_2,ms, one line

@@ -51,9 +51,16 @@ struct RunInput {
 // reason is one line naming the file.
 std::variant<RunInput, std::string> loadRunInput(const Sources& sources);
 
-// The range a calibration asks for: 0..ndisp - 1 unless the largest disparity was given.
-engine::MatchParams paramsFor(const engine::MatchParams& params, bool maxDisparityGiven,
-                              const std::optional<io::Calibration>& calibration);
+// A calibration that names another width or height than the frames' (a calib.txt of the
+// full-size set beside half-size frames): the reason, naming the file; "" when it fits.
+std::string calibrationProblem(const Sources& sources, int32_t width, int32_t height);
+
+// The parameters of a run over the sources, the map's and the cost curve's alike: the range a
+// calibration asks for, 0..ndisp - 1, unless the largest disparity was given. When that range
+// makes them invalid ("minimum disparity 30 is above the maximum 16"), the engine's reason and
+// where the maximum came from.
+std::variant<engine::MatchParams, std::string> paramsFor(const engine::MatchParams& params,
+                                                         bool maxDisparityGiven, const Sources& sources);
 
 struct RunResult {
   engine::DisparityResult map;

@@ -1,9 +1,10 @@
-#include "tools/disparity/report.h"
+#include "tools/run/report.h"
 
 #include <cmath>
 #include <cstdio>
-#include <utility>
 #include <vector>
+
+#include "engine/names.h"
 
 namespace stereoprobe::tools {
 
@@ -23,41 +24,34 @@ std::string twoDecimals(double value) {
   return text;
 }
 
-std::vector<std::pair<const char*, double>> scoreFields(const engine::Scores& s) {
-  return {{"bad_0.5", s.bad05}, {"bad_1", s.bad1}, {"bad_2", s.bad2}, {"bad_4", s.bad4},
-          {"avgerr", s.avgerr}, {"rms", s.rms},    {"density", s.density}, {"d1", s.d1}};
-}
-
-const char* costName(engine::CostKind cost) {
-  return cost == engine::CostKind::Census ? "census" : "sad";
-}
-
-const char* aggregationName(engine::Aggregation aggregation) {
-  switch (aggregation) {
-    case engine::Aggregation::Box: return "box";
-    case engine::Aggregation::Sgm4: return "sgm4";
-    case engine::Aggregation::Sgm8: return "sgm8";
-  }
-  return "";
-}
+namespace names = engine::names;
 
 // ", census 2, sgm8 P1 6 P2 24" for what differs from the table's rule; "" for the rule itself.
 std::string methodText(const engine::MatchParams& p) {
   std::string text;
-  if (p.cost == engine::CostKind::Census) text += ", census " + std::to_string(p.censusRadius);
+  if (p.cost == engine::CostKind::Census) {
+    text += std::string(", ") + names::of(p.cost).word + " " + std::to_string(p.censusRadius);
+  }
   if (p.aggregation != engine::Aggregation::Box) {
     const engine::Penalties penalties = engine::penaltiesOf(p);
-    text += std::string(", ") + aggregationName(p.aggregation) + " P1 " +
+    text += std::string(", ") + names::of(p.aggregation).word + " P1 " +
             std::to_string(penalties.p1) + " P2 " + std::to_string(penalties.p2);
   }
   return text;
 }
 
+// The scores in the order of the table of names, a line for each run of one unit:
+// "  bad 0.5 24.43 %, bad 1.0 16.62 %, ...", "  avgerr 3.10 px, rms 9.80 px", ...
 std::string scoreLines(const engine::Scores& s) {
-  return "  bad 0.5 " + twoDecimals(s.bad05) + " %, bad 1 " + twoDecimals(s.bad1) + " %, bad 2 " +
-         twoDecimals(s.bad2) + " %, bad 4 " + twoDecimals(s.bad4) + " %, d1 " + twoDecimals(s.d1) +
-         " %\n  avgerr " + twoDecimals(s.avgerr) + " px, rms " + twoDecimals(s.rms) +
-         " px, density " + twoDecimals(s.density) + " %\n";
+  std::string text;
+  const names::Score* previous = nullptr;
+  for (const names::Score& score : names::scores()) {
+    text += previous == nullptr ? "  " : previous->unit == score.unit ? ", " : "\n  ";
+    text += std::string(score.caption) + " " + twoDecimals(s.*score.value) +
+            (score.unit == names::ScoreUnit::Percent ? " %" : " px");
+    previous = &score;
+  }
+  return text + "\n";
 }
 
 // "rectification: 174 of 300 grid pixels well-textured, median dy 2, mean |dy| 2.03, 100.00 %
@@ -79,15 +73,6 @@ std::string rectificationLines(const ReportExtras& extras) {
   return text + "\n";
 }
 
-const char* holesName(engine::HolesMode holes) {
-  switch (holes) {
-    case engine::HolesMode::Bad: return "bad";
-    case engine::HolesMode::Exclude: return "exclude";
-    case engine::HolesMode::Fill: return "fill";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string jsonNumber(double value) {
@@ -99,10 +84,10 @@ std::string jsonNumber(double value) {
 
 std::string jsonScores(const engine::Scores& scores) {
   std::string json;
-  for (const auto& [name, value] : scoreFields(scores)) {
-    json.append("\"").append(name).append("\": ").append(jsonNumber(value)).append(", ");
+  for (const names::Score& score : names::scores()) {
+    json.append("\"").append(score.key).append("\": ").append(jsonNumber(scores.*score.value)).append(", ");
   }
-  return json.append("\"known_pixels\": ").append(std::to_string(scores.knownPixels));
+  return json.append("\"").append(names::kKnownPixelsKey).append("\": ").append(std::to_string(scores.knownPixels));
 }
 
 double validPercent(std::span<const float> map) {
@@ -121,16 +106,18 @@ std::string jsonReport(const RunFacts& facts, const std::optional<engine::Scores
                      ", \"max_disparity\": " + std::to_string(p.maxDisparity) +
                      ", \"valid_percent\": " + jsonNumber(facts.validPercent) +
                      ", \"ms\": " + microseconds(facts.milliseconds) +
-                     ", \"cost\": \"" + costName(p.cost) + "\"";
+                     ", \"cost\": \"" + names::of(p.cost).word + "\"";
   if (p.cost == engine::CostKind::Census) {
     json += ", \"census_radius\": " + std::to_string(p.censusRadius);
   }
   const engine::Penalties penalties = engine::penaltiesOf(p);
-  json += ", \"aggregation\": \"" + std::string(aggregationName(p.aggregation)) +
+  json += ", \"aggregation\": \"" + std::string(names::of(p.aggregation).word) +
           "\", \"p1\": " + std::to_string(penalties.p1) +
           ", \"p2\": " + std::to_string(penalties.p2);
   if (scores) json += ", " + jsonScores(*scores);
-  if (extras.nonOccluded) json += ", \"nonocc\": {" + jsonScores(*extras.nonOccluded) + "}";
+  if (extras.nonOccluded) {
+    json += ", \"" + std::string(names::kNonOccludedKey) + "\": {" + jsonScores(*extras.nonOccluded) + "}";
+  }
   if (extras.rectification) {
     const engine::RectificationReport& r = *extras.rectification;
     json += ", \"dy_median\": " + jsonNumber(r.dyMedian) + ", \"dy_mean_abs\": " + jsonNumber(r.dyMeanAbs) +
@@ -150,7 +137,7 @@ std::string summaryText(const RunFacts& facts, const std::optional<engine::Score
                      twoDecimals(facts.milliseconds) + " ms\n";
   if (scores) {
     text += "against the ground truth (" + std::to_string(scores->knownPixels) +
-            " known pixels, holes " + holesName(holes) + "):\n" + scoreLines(*scores);
+            " known pixels, holes " + names::of(holes).word + "):\n" + scoreLines(*scores);
   }
   if (extras.nonOccluded) {
     text += "non-occluded (" + std::to_string(extras.nonOccluded->knownPixels) + " known pixels):\n" +

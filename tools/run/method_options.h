@@ -31,6 +31,20 @@ struct MethodReading {
 };
 std::optional<MethodReading> readMethodOption(const Arguments& arguments, size_t at, Method& method);
 
+// The method the arguments name, each read as readMethodOption reads it; else the problem of
+// the first that does not read, or "unknown option --x" for one that is no method option.
+struct MethodRead {
+  Method method;
+  std::string problem;  // empty when read
+};
+MethodRead methodOf(const Arguments& arguments);
+
+// Whether two methods make the same maps and scores, however their options were written: the
+// same engine parameters once the semi-global penalties are filled in with the defaults a run
+// would use, the same holes mode, and the largest disparity given in both (with one value) or
+// in neither (each scene's ndisp then sets it).
+bool sameMethod(const Method& a, const Method& b);
+
 // The combinations no single method option can judge, then the engine's own limits; "" when
 // none. With rangeFromData the largest disparity, unless given, is left to be judged once a
 // calibration has set it.

@@ -1,9 +1,12 @@
-#include "tools/disparity/method_options.h"
+#include "tools/run/method_options.h"
 
 #include <functional>
 #include <map>
+#include <tuple>
+#include <span>
 
 #include "core/decimal.h"
+#include "engine/names.h"
 
 namespace stereoprobe::tools {
 
@@ -49,27 +52,22 @@ std::string optionalInto(const std::string& name, const std::string& text,
   return problem;
 }
 
-// A value named in a table of its own: "--cost is sad or census, not \"x\"".
+// A choice by its word in the table of names: "--cost is sad or census, not \"x\"".
 template <typename T>
 std::string namedInto(const std::string& name, const std::string& text,
-                      const std::map<std::string, T>& names, const char* choices, T& target) {
-  const auto found = names.find(text);
-  if (found == names.end()) return name + " is " + choices + ", not \"" + text + "\"";
-  target = found->second;
-  return "";
+                      std::span<const engine::names::Choice<T>> choices, T& target) {
+  for (const engine::names::Choice<T>& choice : choices) {
+    if (text == choice.word) {
+      target = choice.value;
+      return "";
+    }
+  }
+  return name + " is " + engine::names::wordsOf(choices) + ", not \"" + text + "\"";
 }
 
 const std::map<std::string, OptionRule>& methodTable() {
   using A = const Arguments&;
-  using engine::Aggregation;
-  using engine::CostKind;
-  using engine::HolesMode;
-  static const std::map<std::string, CostKind> kCosts = {{"sad", CostKind::Sad},
-                                                         {"census", CostKind::Census}};
-  static const std::map<std::string, Aggregation> kAggregations = {
-      {"box", Aggregation::Box}, {"sgm4", Aggregation::Sgm4}, {"sgm8", Aggregation::Sgm8}};
-  static const std::map<std::string, HolesMode> kHoles = {
-      {"bad", HolesMode::Bad}, {"exclude", HolesMode::Exclude}, {"fill", HolesMode::Fill}};
+  namespace names = engine::names;
   static const std::map<std::string, OptionRule> kTable = {
       {"--radius", {1, [](A v, Method& m) { return integerInto("--radius", v[0], m.params.radius); }}},
       {"--min-disparity",
@@ -81,17 +79,17 @@ const std::map<std::string, OptionRule>& methodTable() {
       {"--lr-check",
        {1, [](A v, Method& m) { return optionalInto("--lr-check", v[0], m.params.leftRightTolerance); }}},
       {"--subpixel", {0, [](A, Method& m) { m.params.subpixel = true; return std::string(); }}},
-      {"--cost", {1, [](A v, Method& m) { return namedInto("--cost", v[0], kCosts, "sad or census", m.params.cost); }}},
+      {"--cost", {1, [](A v, Method& m) { return namedInto("--cost", v[0], names::costs(), m.params.cost); }}},
       {"--census-radius",
        {1, [](A v, Method& m) { return integerInto("--census-radius", v[0], m.params.censusRadius); }}},
       {"--aggregation",
        {1, [](A v, Method& m) {
-          return namedInto("--aggregation", v[0], kAggregations, "box, sgm4 or sgm8", m.params.aggregation);
+          return namedInto("--aggregation", v[0], names::aggregations(), m.params.aggregation);
         }}},
       {"--p1", {1, [](A v, Method& m) { return optionalInto("--p1", v[0], m.params.p1); }}},
       {"--p2", {1, [](A v, Method& m) { return optionalInto("--p2", v[0], m.params.p2); }}},
       {"--holes",
-       {1, [](A v, Method& m) { return namedInto("--holes", v[0], kHoles, "bad, exclude or fill", m.holes); }}},
+       {1, [](A v, Method& m) { return namedInto("--holes", v[0], names::holesModes(), m.holes); }}},
   };
   return kTable;
 }
@@ -121,6 +119,34 @@ std::optional<MethodReading> readMethodOption(const Arguments& arguments, size_t
                           arguments.begin() + long(at + count) + 1);
   return MethodReading{1 + count, ""};
 }
+
+MethodRead methodOf(const Arguments& arguments) {
+  MethodRead read;
+  for (size_t k = 0; k < arguments.size(); ++k) {
+    const std::optional<MethodReading> reading = readMethodOption(arguments, k, read.method);
+    if (!reading) read.problem = "unknown option " + arguments[k];
+    if (reading && !reading->problem.empty()) read.problem = reading->problem;
+    if (!read.problem.empty()) return read;
+    k += reading->taken - 1;
+  }
+  return read;
+}
+
+namespace {
+
+// Every field of the method that changes a map or its scores. MatchParams has no comparison of
+// its own: a field added there must be added here too.
+auto comparedFields(const Method& m) {
+  const engine::MatchParams& p = m.params;
+  const engine::Penalties penalties = engine::penaltiesOf(p);
+  return std::make_tuple(p.radius, p.minDisparity, p.maxDisparity, maxDisparityGiven(m), p.uniquenessPercent,
+                         p.leftRightTolerance, p.subpixel, p.cost, p.censusRadius, p.aggregation, penalties.p1,
+                         penalties.p2, m.holes);
+}
+
+}  // namespace
+
+bool sameMethod(const Method& a, const Method& b) { return comparedFields(a) == comparedFields(b); }
 
 std::string methodProblem(const Method& method, bool rangeFromData) {
   const engine::MatchParams& p = method.params;

@@ -1,4 +1,4 @@
-#include "tools/disparity/run_input.h"
+#include "tools/run/run_input.h"
 
 #include <chrono>
 
@@ -16,6 +16,8 @@ std::string sizeText(int32_t width, int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
+}  // namespace
+
 std::string calibrationProblem(const Sources& s, int32_t width, int32_t height) {
   const std::optional<io::Calibration>& c = s.calibration;
   if (!c || (!c->width && !c->height)) return "";
@@ -23,8 +25,6 @@ std::string calibrationProblem(const Sources& s, int32_t width, int32_t height) 
   return s.calibrationName + " is for frames of " + sizeText(c->width.value_or(width), c->height.value_or(height)) +
          " but " + s.left + " is " + sizeText(width, height);
 }
-
-}  // namespace
 
 std::string loadFramePair(const std::string& leftPath, const std::string& rightPath, TStereoPair& pair) {
   initialisePair(pair);
@@ -76,10 +76,16 @@ std::variant<RunInput, std::string> loadRunInput(const Sources& sources) {
   return input;  // the pair goes: the snapshot holds all the engine reads
 }
 
-engine::MatchParams paramsFor(const engine::MatchParams& params, bool maxDisparityGiven,
-                              const std::optional<io::Calibration>& calibration) {
+std::variant<engine::MatchParams, std::string> paramsFor(const engine::MatchParams& params,
+                                                         bool maxDisparityGiven, const Sources& sources) {
+  const std::optional<io::Calibration>& calibration = sources.calibration;
+  if (maxDisparityGiven || !calibration || !calibration->ndisp) return params;
   engine::MatchParams p = params;
-  if (!maxDisparityGiven && calibration && calibration->ndisp) p.maxDisparity = *calibration->ndisp - 1;
+  p.maxDisparity = *calibration->ndisp - 1;
+  if (std::optional<std::string> problem = engine::paramsProblem(p)) {
+    return *problem + " (" + sources.calibrationName + " has ndisp " + std::to_string(*calibration->ndisp) +
+           "; --max-disparity overrides it)";
+  }
   return p;
 }
 
