@@ -13,6 +13,11 @@ int main(int argc, char* argv[]) {
   QTemporaryDir config;
   if (!config.isValid()) return 1;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+#ifdef STEREOPROBE_TEST_LOCALE
+  // The locale Qt reads at its start, whatever the machine's: the language tests depend on it.
+  qputenv("LC_ALL", STEREOPROBE_TEST_LOCALE);
+  qunsetenv("LANGUAGE");
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   QApplication qtApplication(argc, argv);
   TApplication application;

@@ -132,21 +132,18 @@ MethodRead methodOf(const Arguments& arguments) {
   return read;
 }
 
-namespace {
-
-// Every field of the method that changes a map or its scores. MatchParams has no comparison of
-// its own: a field added there must be added here too.
-auto comparedFields(const Method& m) {
-  const engine::MatchParams& p = m.params;
-  const engine::Penalties penalties = engine::penaltiesOf(p);
-  return std::make_tuple(p.radius, p.minDisparity, p.maxDisparity, maxDisparityGiven(m), p.uniquenessPercent,
-                         p.leftRightTolerance, p.subpixel, p.cost, p.censusRadius, p.aggregation, penalties.p1,
-                         penalties.p2, m.holes);
+// The parameters with the penalties SGM would use written out, so that a default given and one
+// left out compare equal.
+bool sameMethod(const Method& a, const Method& b) {
+  const auto filled = [](const Method& m) {
+    engine::MatchParams p = m.params;
+    const engine::Penalties penalties = engine::penaltiesOf(p);
+    p.p1 = penalties.p1;
+    p.p2 = penalties.p2;
+    return p;
+  };
+  return filled(a) == filled(b) && a.holes == b.holes && maxDisparityGiven(a) == maxDisparityGiven(b);
 }
-
-}  // namespace
-
-bool sameMethod(const Method& a, const Method& b) { return comparedFields(a) == comparedFields(b); }
 
 std::string methodProblem(const Method& method, bool rangeFromData) {
   const engine::MatchParams& p = method.params;
