@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "core/orbit_camera.h"
 #include "engine/depth.h"
 #include "tests/gui/page_driver.h"
 #include "tests/gui/window_driver.h"
@@ -145,6 +146,82 @@ TEST(CloudPage, EveryGestureChangesThePictureAndResetBringsItBack) {
     clickCentre(window.page->ResetViewButton);
     EXPECT_EQ(home, picture(view));
   }
+}
+
+// Where a point of the cloud shows in the view, in widget pixels from its top left.
+QPointF onScreen(const TPointCloudView& view, const Vec3& point) {
+  const OrbitCamera& camera = view.Camera();
+  const Matrix4 m = viewProjection(camera, double(view.width()) / view.height(), {1e-3, 1e9});
+  const auto row = [&](int r) { return m[0 * 4 + r] * point[0] + m[1 * 4 + r] * point[1] + m[2 * 4 + r] * point[2] + m[3 * 4 + r]; };
+  const double w = row(3);
+  return {(row(0) / w + 1) / 2 * view.width(), (1 - row(1) / w) / 2 * view.height()};
+}
+
+// A pan carries the point the view turned around along with the pointer; an orbit keeps that
+// point where it was and turns the rest about it, so a nearer point moves.
+TEST(CloudPage, APanMovesThePictureWithThePointerAndAnOrbitTurnsIt) {
+  struct Gesture {
+    const char* name;
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers modifiers;
+    QPoint step;
+    bool pan;
+  } const kGestures[] = {
+      {"pan with Shift", Qt::LeftButton, Qt::ShiftModifier, {40, -30}, true},
+      {"pan with the right button", Qt::RightButton, {}, {-50, 20}, true},
+      {"orbit", Qt::LeftButton, {}, {60, 0}, false},
+  };
+  const CloudWindow window;
+  ASSERT_NE(nullptr, window.page);
+  TPointCloudView& view = window.view();
+
+  for (const Gesture& g : kGestures) {
+    SCOPED_TRACE(g.name);
+    const Vec3 pivot = view.Camera().target;
+    const Vec3 nearer = {pivot[0], pivot[1], pivot[2] / 2};
+    const QPointF pivotBefore = onScreen(view, pivot);
+    const QPointF nearerBefore = onScreen(view, nearer);
+    QWindow* top = view.window()->windowHandle();
+    const QPoint start = view.mapTo(view.window(), view.rect().center());
+
+    QTest::mousePress(top, g.button, g.modifiers, start);
+    for (int k = 1; k <= 4; ++k) QTest::mouseMove(top, start + g.step * k / 4);
+    QTest::mouseRelease(top, g.button, g.modifiers, start + g.step);
+
+    const QPointF pivotMoved = onScreen(view, pivot) - pivotBefore;
+    const QPointF nearerMoved = onScreen(view, nearer) - nearerBefore;
+    if (g.pan) {
+      EXPECT_NEAR(g.step.x(), pivotMoved.x(), 0.5);
+      EXPECT_NEAR(g.step.y(), pivotMoved.y(), 0.5);
+    } else {
+      EXPECT_NEAR(0, pivotMoved.x(), 0.5);
+      EXPECT_NEAR(0, pivotMoved.y(), 0.5);
+      // The cloud turns as if held by the pointer: its near side goes the way of the drag.
+      EXPECT_GT(nearerMoved.x(), 10);
+    }
+    clickCentre(window.page->ResetViewButton);
+  }
+}
+
+// The cloud is of the map shown: a map built again with a check that drops estimates, then the
+// first run picked in the runs table again.
+TEST(CloudPage, FollowsARebuiltMapAndARunPickedInTheTable) {
+  const CloudWindow window;
+  ASSERT_NE(nullptr, window.page);
+  const size_t first = window.view().PointCount();
+  TDisparityPage& disparity = showDisparityPage(*window.form);
+  clickCentre(disparity.Options->LeftRightCheck);
+  ASSERT_TRUE(buildMap(disparity));
+
+  showCloudPage(*window.form);
+  const size_t checked = window.view().PointCount();
+  showDisparityPage(*window.form);
+  clickOn(disparity.Map->RunsGrid->viewport(), disparity.Map->RunsGrid->CellRect(0, 0).center());
+  showCloudPage(*window.form);
+
+  EXPECT_EQ(pixelsWithDepth(*window.form), window.view().PointCount());
+  EXPECT_EQ(first, window.view().PointCount());
+  EXPECT_LT(checked, first);
 }
 
 TEST(CloudPage, SaysWhyThereIsNoCloud) {

@@ -13,10 +13,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/shift_table.h"
 #include "core/study_text.h"
 #include "tests/gui/page_driver.h"
 #include "tests/gui/window_driver.h"
+#include "tools/samples/scene_folder.h"
 
 namespace stereoprobe::gui {
 namespace {
@@ -127,6 +130,44 @@ TEST(Export, TheMapsMenuSavesTheMapAtOnePixelPerFramePixel) {
   const QImage written(png + ".png");
   EXPECT_EQ(page.Map->MapImage->Picture().convertToFormat(QImage::Format_RGB32),
             written.convertToFormat(QImage::Format_RGB32));
+}
+
+// A place that cannot be written (a folder that is not there) is an error box naming the file,
+// and nothing is written, for every way out of the page.
+TEST(Export, APlaceThatCannotBeWrittenIsAnErrorBoxNamingTheFile) {
+  const testing::TempDir dir;
+  const std::string scene = dir.path("scene");
+  samples::writeSceneFolder(scene, {.width = 64, .height = 48, .maxDisparity = 8});
+  StudyWindow study;
+  TDisparityPage& page = showDisparityPage(*study.form);
+  {
+    FileChoice choice(QString::fromStdString(scene));
+    clickCentre(page.Scene->OpenSceneButton);
+  }
+  ASSERT_TRUE(buildMap(page));
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<void()> save;
+  } const kCases[] = {
+      {"the map", "map.pfm", [&] { clickCentre(page.Map->SaveButton); }},
+      {"the point cloud", "cloud.ply", [&] { clickCentre(page.Map->SaveCloudButton); }},
+      {"the curve as PNG", "curve.png", [&] { chooseInContextMenu(page.Row->CurveChart, "Сохранить как PNG…"); }},
+      {"the slice as SVG", "slice.svg", [&] { chooseInContextMenu(page.Row->SliceView, "Сохранить как SVG…"); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const QString path = QString::fromStdString(dir.path("missing")) + "/" + c.file;
+    ErrorBox box;
+    {
+      FileChoice choice(path);
+      c.save();
+    }
+
+    ASSERT_TRUE(box.answered());
+    EXPECT_TRUE(box.text().contains(c.file)) << box.text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.path("missing"))));
+  }
 }
 
 }  // namespace

@@ -109,6 +109,39 @@ TEST(Provenance, ARefusedSceneLeavesTheWindowAsItWas) {
   }
 }
 
+// A folder without a scene's files, or with a calibration that cannot be read, is refused before
+// any frame is read.
+TEST(Provenance, AFolderThatIsNoSceneIsRefusedNamingWhatIsMissing) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& folder)> spoil;
+    const char* reasonHas;
+  } const kCases[] = {
+      {"no right frame", [](const std::string& f) { std::filesystem::remove(f + "/im1.png"); }, "im1.png is missing"},
+      {"no calibration", [](const std::string& f) { std::filesystem::remove(f + "/calib.txt"); }, "calib.txt is missing"},
+      {"a calibration without its baseline", [](const std::string& f) { setCalibrationKey(f, "baseline", "x"); },
+       "baseline"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempDir dir;
+    const std::string first = writeScene(dir, "first");
+    const std::string second = writeScene(dir, "second", 2);
+    c.spoil(second);
+    const auto form = showWindow();
+    TDisparityPage& page = showDisparityPage(*form);
+    openScene(page, first);
+    const Seen before = seen(*form);
+
+    ErrorBox box;
+    openScene(page, second);
+
+    ASSERT_TRUE(box.answered());
+    EXPECT_TRUE(box.text().contains(c.reasonHas)) << box.text().toStdString();
+    EXPECT_EQ(before, seen(*form));
+  }
+}
+
 TEST(Provenance, ASceneWithoutATruthClearsTheTruthShownAndScoresNothing) {
   const testing::TempDir dir;
   const std::string first = writeScene(dir, "first");
