@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/cost_curve.h"
+#include "engine/pair_view.h"
 #include "tests/gui/page_driver.h"
 #include "tests/gui/window_driver.h"
 #include "tools/samples/scene_folder.h"
@@ -217,6 +218,43 @@ TEST(Provenance, TheBestMatchNeverReadsAnotherPixelsAggregatedCurve) {
 
   EXPECT_EQ(above, study.aimOf(Side::Left));
   EXPECT_EQ((FramePoint{above.x - raw, above.y}), study.aimOf(Side::Right));
+}
+
+// The aggregated row of the old frames never shows after new ones: the curve's S is the new
+// frames', exactly.
+TEST(Provenance, TheAggregatedRowFollowsNewFrames) {
+  StudyWindow study;
+  TDisparityPage& page = showDisparityPage(*study.form);
+  typeValue(page.Options->RadiusBox, 0);
+  typeValue(page.Options->MaxDisparityBox, 7);
+  chooseItem(page.Options->AggregationBox, kSgm8Item);
+  showFirstPage(*study.form);
+  study.aim(Side::Left, kInSquare);
+  showDisparityPage(*study.form);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.Row->WinnerLabel->Caption().startsWith("S:"); }, kOutcomeMilliseconds));
+  const std::vector<double> before = page.Row->CurveChart->SecondSeries();
+
+  // Another right frame: the square moved by 5 instead of 3.
+  showFirstPage(*study.form);
+  const samples::RandomDotLayout layout{
+      .width = kFixtureWidth, .height = kFixtureHeight, .squareShiftX = -5, .squareSize = 16};
+  const samples::StereoImages other = samples::randomDotPair(layout);
+  const std::string right = study.dir.writeBmp("other_right.bmp", other.right);
+  loadThroughDialog(*study.form, Side::Right, QString::fromStdString(right));
+  study.aim(Side::Left, kInSquare);
+  showDisparityPage(*study.form);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.Row->WinnerLabel->Caption().startsWith("S:"); }, kOutcomeMilliseconds));
+
+  StudyPair frames;
+  frames.load(study.dir.path("left.bmp"), Side::Left);
+  frames.load(right, Side::Right);
+  const engine::PixelCurves expected = engine::pixelCurves(engine::sampleViewOf(frames.pair(), Side::Left),
+                                                           engine::sampleViewOf(frames.pair(), Side::Right),
+                                                           kInSquare.x, kInSquare.y, page.Options->Params());
+  std::vector<double> shown;
+  for (int32_t s : expected.aggregated) shown.push_back(s / 8.0);
+  EXPECT_EQ(shown, page.Row->CurveChart->SecondSeries());
+  EXPECT_NE(before, page.Row->CurveChart->SecondSeries());
 }
 
 TEST(Provenance, NewFramesRetireTheRectificationVerdict) {
