@@ -59,8 +59,9 @@ void MapBuilder::Start(bool quiet) {
   const engine::Extras extras{.winnerCosts = true, .peakRatios = true, .winners = true};
   // The colour picture of 1282 x 1110 takes tens of milliseconds: drawn on the worker, it
   // cannot hold up the window when the map arrives.
-  m_job.start([frames, params, extras](const std::atomic<bool>& stop, std::atomic<double>& fraction) {
-    Built built;
+  const uint64_t generation = m_study.framesGeneration();
+  m_job.start([frames, params, extras, generation](const std::atomic<bool>& stop, std::atomic<double>& fraction) {
+    Built built{{}, {}, params, generation};
     built.outcome = engine::computeDisparity(
         *frames, params, extras, [&fraction](double done) { fraction.store(done); }, &stop);
     if (const auto* map = std::get_if<engine::DisparityResult>(&built.outcome)) {
@@ -69,8 +70,6 @@ void MapBuilder::Start(bool quiet) {
     }
     return built;
   });
-  m_building = params;
-  m_buildingFrames = m_study.framesGeneration();
   m_clock.start();
   m_panel.CancelButton->setEnabled(true);
   ShowState(tr("Карта строится…"));
@@ -111,7 +110,7 @@ void MapBuilder::Finished(WorkerJob<Built>::Outcome outcome) {
     ShowState(tr("Карта не построена: %1").arg(Text(error->reason)));
     return;
   }
-  auto run = std::make_shared<MapRun>(MapRun{++m_runNumber, m_building, m_buildingFrames, m_clock.elapsed(),
+  auto run = std::make_shared<MapRun>(MapRun{++m_runNumber, done.params, done.frames, m_clock.elapsed(),
                                              std::move(std::get<engine::DisparityResult>(done.outcome)),
                                              std::move(done.picture)});
   m_panel.BuildProgress->SetPosition(m_panel.BuildProgress->Max());

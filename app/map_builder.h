@@ -38,10 +38,13 @@ class MapBuilder : public QObject {
   void built(std::shared_ptr<const stereoprobe::app::MapRun> run);
 
  private:
-  // What a worker gives back: the engine's outcome and, for a map, its picture.
+  // What a worker gives back: the engine's outcome and, for a map, its picture, with what it
+  // was made from.
   struct Built {
     engine::Outcome outcome;
     QImage picture;
+    engine::MatchParams params;
+    uint64_t frames = 0;  // the study's frames generation when the build started
   };
 
   QString Problem(const engine::MatchParams& params) const;
@@ -52,8 +55,6 @@ class MapBuilder : public QObject {
   StudyState& m_study;
   const MatchOptionsPanel& m_options;
   WorkerJob<Built> m_job;
-  engine::MatchParams m_building;   // the method of the build under way
-  uint64_t m_buildingFrames = 0;    // its frames generation
   int m_runNumber = 0;
   QElapsedTimer m_clock;
   QTimer m_liveTimer;
