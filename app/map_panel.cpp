@@ -331,7 +331,7 @@ void MapPanel::HolesBoxChange(TObject*) {
 }
 
 // The truth and the error can be drawn only against a truth of the map's own size, the depth
-// only with a calibration.
+// only with a calibration that has a camera (one that gives a range alone has none).
 void MapPanel::ShowMap() {
   const auto& truth = m_study.truth();
   const bool truthFits = m_map && truth && truth->width == m_map->width && truth->height == m_map->height;
@@ -345,9 +345,9 @@ void MapPanel::ShowMap() {
                                        m_mapParams.minDisparity, m_mapParams.maxDisparity);
   } else if (truthFits && kind == kError) {
     picture = io::errorImage(m_map->disparity, *truth);
-  } else if (m_map && kind == kDepth && m_study.calibration()) {
+  } else if (m_map && kind == kDepth && m_study.calibration() && m_study.calibration()->camera) {
     const std::vector<float> depths = engine::depthMap(m_map->disparity, m_map->width, m_map->height,
-                                                       m_study.calibration()->camera);
+                                                       *m_study.calibration()->camera);
     depth = engine::depthRangeOf(depths);
     if (depth) picture = io::disparityColourImage(depths, m_map->width, m_map->height, depth->nearest, depth->farthest);
   }
@@ -373,13 +373,16 @@ void MapPanel::SaveCloudButtonClick(TObject*) {
   if (!m_study.calibration()) {
     throw Exception(tr("Нет калибровки: откройте сцену или положите calib.txt рядом с левым кадром"));
   }
+  if (!m_study.calibration()->camera) {
+    throw Exception(tr("В калибровке нет геометрии (cam0, doffs, baseline), только диапазон: точек в пространстве не получить"));
+  }
   if (m_mapGeneration != m_framesGeneration) {
     throw Exception(tr("Кадры сменились после построения: постройте карту заново"));
   }
   if (!CloudDialog->Execute()) return;
   const std::vector<uint8_t> colours = engine::rgbOf(engine::sampleViewOf(m_study.pair(), Side::Left));
   const std::vector<engine::CloudPoint> points =
-      engine::pointCloud(m_map->disparity, m_map->width, m_map->height, m_study.calibration()->camera, colours);
+      engine::pointCloud(m_map->disparity, m_map->width, m_map->height, *m_study.calibration()->camera, colours);
   const io::WriteVerdict verdict = io::writePly(QFile::encodeName(CloudDialog->FileName()).toStdString(), points,
                                                 io::PlyForm::BinaryLittleEndian);
   if (!verdict.written()) throw Exception(Text(verdict.reason));
@@ -444,8 +447,10 @@ void MapPanel::MapImageMouseMove(TObject*, TShiftState, int X, int Y) {
   if (k < m_map->peakRatio.size()) pixel.peakRatio = m_map->peakRatio[k];
   QString readout = Text(mapReadoutText(pixel));
   // Depth in the baseline's unit, one decimal, where the estimate gives one.
-  if (const auto& calibration = m_study.calibration()) {
-    if (const std::optional<double> z = engine::depthOf(m_map->disparity[k], calibration->camera)) {
+  if (const auto& calibration = m_study.calibration(); calibration && !calibration->camera) {
+    readout += tr("  Z: в калибровке нет геометрии");
+  } else if (calibration) {
+    if (const std::optional<double> z = engine::depthOf(m_map->disparity[k], *calibration->camera)) {
       readout += "  Z " + Text(fixedText(*z, 1)) + " " + QString::fromStdString(calibration->unit);
     }
   }

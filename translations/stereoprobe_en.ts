@@ -109,6 +109,10 @@
         <source>Точек: %1, в %2. Тяните, чтобы вращать; колесо приближает; правая кнопка или Shift сдвигает</source>
         <translation>Points: %1, in %2. Drag to orbit; the wheel zooms; the right button or Shift pans</translation>
     </message>
+    <message>
+        <source>В калибровке нет геометрии (cam0, doffs, baseline), только диапазон: точек в пространстве не получить</source>
+        <translation>The calibration has no geometry (cam0, doffs, baseline), only a range: no points in space can be made</translation>
+    </message>
 </context>
 <context>
     <name>TDisparityPage</name>
@@ -334,6 +338,14 @@ Depth</translation>
     <message>
         <source>Кадры сменились после построения: постройте карту заново</source>
         <translation>The frames changed after the build: build the map again</translation>
+    </message>
+    <message>
+        <source>В калибровке нет геометрии (cam0, doffs, baseline), только диапазон: точек в пространстве не получить</source>
+        <translation>The calibration has no geometry (cam0, doffs, baseline), only a range: no points in space can be made</translation>
+    </message>
+    <message>
+        <source>  Z: в калибровке нет геометрии</source>
+        <translation>  Z: the calibration has no geometry</translation>
     </message>
 </context>
 <context>

@@ -52,7 +52,7 @@ TEST(Scenes, AFolderOpensBothFramesTheRangeTheTruthAndTheCalibration) {
   ASSERT_TRUE(form->Study.truth().has_value());
   EXPECT_EQ(kWidth, form->Study.truth()->width);
   ASSERT_TRUE(form->Study.calibration().has_value());
-  EXPECT_EQ(100.0, form->Study.calibration()->camera.baseline);
+  EXPECT_EQ(100.0, form->Study.calibration()->camera.value().baseline);
 }
 
 // Frames loaded one by one take a calibration through "Калибровка…"; one made for frames of
@@ -83,7 +83,7 @@ TEST(Scenes, ACalibrationForFramesLoadedOneByOne) {
   clickCentre(page.Scene->CalibrationButton);
 
   ASSERT_TRUE(form->Study.calibration().has_value());
-  EXPECT_EQ(100.0, form->Study.calibration()->camera.baseline);
+  EXPECT_EQ(100.0, form->Study.calibration()->camera.value().baseline);
 }
 
 TEST(Scenes, AFolderDroppedOnAViewOpensTheScene) {
@@ -106,6 +106,7 @@ TEST(Scenes, TheMapReadsDepthsAndSavesTheEnginesPointCloud) {
   openScene(page, folder);
   ASSERT_TRUE(buildMap(page));
   const io::Calibration calibration = *form->Study.calibration();
+  ASSERT_TRUE(calibration.camera.has_value());
 
   const std::string ply = dir.path("cloud.ply");
   {
@@ -124,15 +125,42 @@ TEST(Scenes, TheMapReadsDepthsAndSavesTheEnginesPointCloud) {
   std::optional<double> z;
   for (int32_t x = 1; x <= kWidth && !z; ++x) {
     pixel.x = x;
-    z = engine::depthOf(map.disparity[static_cast<size_t>(pixel.y - 1) * kWidth + x - 1], calibration.camera);
+    z = engine::depthOf(map.disparity[static_cast<size_t>(pixel.y - 1) * kWidth + x - 1], *calibration.camera);
   }
   ASSERT_TRUE(z.has_value());
   moveOver(page.Map->MapImage, mapPointOf(*form, pixel));
   EXPECT_TRUE(page.Map->MapReadout->Caption().endsWith(QString::asprintf("  Z %.1f mm", *z)))
       << page.Map->MapReadout->Caption().toStdString();
   const std::vector<engine::CloudPoint> points = engine::pointCloud(
-      map.disparity, kWidth, kHeight, calibration.camera, engine::rgbOf(engine::sampleViewOf(frames.pair(), Side::Left)));
+      map.disparity, kWidth, kHeight, *calibration.camera, engine::rgbOf(engine::sampleViewOf(frames.pair(), Side::Left)));
   EXPECT_EQ(io::encodePly(points, io::PlyForm::BinaryLittleEndian), io::readFileBytes(ply).bytes);
+}
+
+// A calib.txt without cam0, doffs and baseline (as a pair rectified from two photos has) sets the
+// range; the depth readout and the point cloud then say that it has no geometry.
+TEST(Scenes, ACalibrationThatGivesARangeAloneSaysItHasNoGeometry) {
+  const testing::TempDir dir;
+  const std::string folder = writeScene(dir);
+  const std::string rangeAlone = "width=96\nheight=64\nndisp=11\n";
+  dir.write("scene/calib.txt", std::vector<uint8_t>(rangeAlone.begin(), rangeAlone.end()));
+  const auto form = showWindow();
+  TDisparityPage& page = showDisparityPage(*form);
+
+  openScene(page, folder);
+  ASSERT_TRUE(buildMap(page));
+  moveOver(page.Map->MapImage, mapPointOf(*form, {kWidth / 2, kHeight / 2}));
+  ErrorBox box;
+  FileChoice choice(QString::fromStdString(dir.path("cloud.ply")));
+  clickCentre(page.Map->SaveCloudButton);
+
+  EXPECT_EQ(10, page.Options->MaxDisparityBox->Value());
+  ASSERT_TRUE(form->Study.calibration().has_value());
+  EXPECT_FALSE(form->Study.calibration()->camera.has_value());
+  EXPECT_TRUE(page.Map->MapReadout->Caption().endsWith("  Z: в калибровке нет геометрии"))
+      << page.Map->MapReadout->Caption().toStdString();
+  ASSERT_TRUE(box.answered());
+  EXPECT_TRUE(box.text().contains("нет геометрии")) << box.text().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.path("cloud.ply"))));
 }
 
 TEST(Scenes, TheRectificationCheckSaysWhetherTheRowsAgree) {

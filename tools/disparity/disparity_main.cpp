@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -57,7 +58,8 @@ std::string writeOutputs(const tools::Options& o, const engine::MatchParams& par
                          const engine::DisparityResult& result, const tools::RunInput& input) {
   const auto& map = result.disparity;
   const std::optional<engine::GroundTruth>& truth = input.truth;
-  const engine::Camera camera = input.calibration ? input.calibration->camera : engine::Camera{};
+  // Only read for depth and points, which run() allows only with a camera.
+  const engine::Camera camera = input.calibration ? input.calibration->camera.value_or(engine::Camera{}) : engine::Camera{};
   const int32_t w = result.width;
   const int32_t h = result.height;
   io::FileBatch batch;
@@ -161,6 +163,19 @@ std::variant<tools::Sources, std::string> sourcesOf(const tools::Options& o) {
   return sources;
 }
 
+// Depth and points need the left camera, which a calib.txt that gives a range alone lacks.
+std::string geometryProblem(const tools::Options& o, const tools::Sources& sources) {
+  if (!sources.calibration || sources.calibration->camera) return "";
+  const std::pair<const std::string*, const char*> needing[] = {{&o.outDepth, "--depth-out"}, {&o.outPly, "--ply"}};
+  for (const auto& [path, option] : needing) {
+    if (!path->empty()) {
+      return sources.calibrationName + " has no geometry (no cam0, doffs or baseline, only a range): " +
+             option + " needs them";
+    }
+  }
+  return "";
+}
+
 int run(const tools::Options& o) {
   if (o.costCurve) {
     PairPtr pair = allocateZeroedPair();
@@ -169,6 +184,9 @@ int run(const tools::Options& o) {
   }
   auto sources = sourcesOf(o);
   if (const auto* problem = std::get_if<std::string>(&sources)) return failure(*problem);
+  if (std::string problem = geometryProblem(o, std::get<tools::Sources>(sources)); !problem.empty()) {
+    return failure(problem);
+  }
   auto input = tools::loadRunInput(std::get<tools::Sources>(sources));
   if (const auto* problem = std::get_if<std::string>(&input)) return failure(*problem);
   return computeAndReport(o, std::get<tools::RunInput>(input));
