@@ -87,7 +87,7 @@ Outcome rectifyCalibrated(const ColourFrame& left, const ColourFrame& right, con
   if (stopAsked(stop)) return Refusal{Status::Cancelled, ""};
   const cv::Mat rightOut = remapped(matOf(right), cv::Mat(m2), d2, r2, p2);
   if (stopAsked(stop)) return Refusal{Status::Cancelled, ""};
-  auto found = findCorrespondences(leftOut, rightOut, stop);
+  auto found = findCorrespondences(leftOut, rightOut, kResultKeypoints, stop);
   if (const auto* refused = std::get_if<Refusal>(&found)) return *refused;
   const Correspondences& c = std::get<Correspondences>(found);
   std::vector<MatchedPoints> inliers;

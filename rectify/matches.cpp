@@ -18,22 +18,20 @@ constexpr double kConfidence = 0.999;
 // (the halving costs a few hundredths of a pixel of the keypoints' accuracy, measured on
 // generated scenes).
 constexpr int kSiftLongerSide = 1024;
-// The strongest keypoints kept per frame: the matching's cost grows with their product.
-constexpr int kMaxKeypoints = 4000;
 
 struct Features {
   std::vector<cv::KeyPoint> keypoints;  // in the frame's own pixels
   cv::Mat descriptors;                  // one row of 128 floats per keypoint
 };
 
-Features featuresOf(const cv::Mat& rgb) {
+Features featuresOf(const cv::Mat& rgb, int32_t keypoints) {
   cv::Mat grey;
   cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
   cv::Size size = grey.size();
   while (std::max(size.width, size.height) > kSiftLongerSide) size = {(size.width + 1) / 2, (size.height + 1) / 2};
   if (size != grey.size()) cv::resize(grey, grey, size, 0, 0, cv::INTER_AREA);
   Features features;
-  cv::SIFT::create(kMaxKeypoints)->detectAndCompute(grey, cv::noArray(), features.keypoints, features.descriptors);
+  cv::SIFT::create(keypoints)->detectAndCompute(grey, cv::noArray(), features.keypoints, features.descriptors);
   // Pixel centres sit at whole numbers in both: a reduced pixel k spans the frame's pixels
   // k * scale - 0.5 to (k + 1) * scale - 0.5.
   const double scaleX = double(rgb.cols) / size.width;
@@ -71,10 +69,10 @@ Refusal tooFew(size_t count) {
 }  // namespace
 
 std::variant<Correspondences, Refusal> findCorrespondences(const cv::Mat& leftRgb, const cv::Mat& rightRgb,
-                                                           const std::atomic<bool>* stop) {
-  const Features left = featuresOf(leftRgb);
+                                                           int32_t keypoints, const std::atomic<bool>* stop) {
+  const Features left = featuresOf(leftRgb, keypoints);
   if (stopAsked(stop)) return Refusal{Status::Cancelled, ""};
-  const Features right = featuresOf(rightRgb);
+  const Features right = featuresOf(rightRgb, keypoints);
   if (stopAsked(stop)) return Refusal{Status::Cancelled, ""};
   Correspondences found;
   for (const auto& [l, r] : mutualMatches(left.descriptors, right.descriptors)) {

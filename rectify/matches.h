@@ -19,13 +19,19 @@ struct Correspondences {
   cv::Matx33d fundamental;         // right^T F left = 0 for homogeneous points
 };
 
-// Both frames as SIFT sees them (grey, halved until the longer side is at most 1024 pixels; the
-// keypoints come back in the frames' own pixels), each left descriptor's two nearest right ones
-// kept when the nearer is closer than 0.75 of the other and is itself nearest to it among the
-// left ones, then MAGSAC++ at 1 pixel and 0.999 confidence. Fewer than kMinInliers inliers are
-// refused: "too few matches (N): do the frames overlap?". `stop` is read between the stages.
+// The strongest keypoints kept per frame. Matching them all against all costs their product:
+// at 1282 x 1110, 4000 a frame take 0.5 s of CPU to match, 1500 a tenth of that.
+inline constexpr int32_t kPhotoKeypoints = 4000;   // two photos: F and the range rest on them
+inline constexpr int32_t kResultKeypoints = 1500;  // the figures of a calibrated result, in its 0.3 s
+
+// Both frames as SIFT sees them (grey, halved until the longer side is at most 1024 pixels, the
+// `keypoints` strongest; they come back in the frames' own pixels), each left descriptor's two
+// nearest right ones kept when the nearer is closer than 0.75 of the other and is itself nearest
+// to it among the left ones, then MAGSAC++ at 1 pixel and 0.999 confidence. Fewer than
+// kMinInliers inliers are refused: "too few matches (N): do the frames overlap?". `stop` is read
+// between the stages.
 std::variant<Correspondences, Refusal> findCorrespondences(const cv::Mat& leftRgb, const cv::Mat& rightRgb,
-                                                           const std::atomic<bool>* stop);
+                                                           int32_t keypoints, const std::atomic<bool>* stop);
 
 // True when the flag asks to stop; a null flag never does.
 inline bool stopAsked(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(); }

@@ -130,7 +130,7 @@ Outcome rectifyUncalibrated(const ColourFrame& left, const ColourFrame& right, c
   const cv::Mat leftRgb = matOf(left);
   const cv::Mat rightRgb = matOf(right);
   const cv::Size size = leftRgb.size();
-  auto found = findCorrespondences(leftRgb, rightRgb, stop);
+  auto found = findCorrespondences(leftRgb, rightRgb, kPhotoKeypoints, stop);
   if (const auto* refused = std::get_if<Refusal>(&found)) return *refused;
   const Correspondences& c = std::get<Correspondences>(found);
   if (std::optional<Refusal> problem = epipoleProblem(c.fundamental, size)) return *problem;
