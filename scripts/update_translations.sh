@@ -6,4 +6,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate="$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)"
 "$lupdate" -I . -no-obsolete -locations none -source-language ru -target-language en \
-  app toolkit engine/names.cpp -ts translations/stereoprobe_en.ts
+  app toolkit engine/names.cpp rectify/report_names.cpp -ts translations/stereoprobe_en.ts

@@ -467,4 +467,55 @@ SGM, 8 paths</translation>
         <translation>The calibration %1 is for frames of %2 x %3, and the frames are %4 x %5</translation>
     </message>
 </context>
+<context>
+    <name>stereoprobe::rectify::names</name>
+    <message>
+        <source>совпадений</source>
+        <translation>matches</translation>
+    </message>
+    <message>
+        <source>из них согласных</source>
+        <translation>inliers</translation>
+    </message>
+    <message>
+        <source>медиана |dy|</source>
+        <translation>median |dy|</translation>
+    </message>
+    <message>
+        <source>90-й процентиль |dy|</source>
+        <translation>90th percentile |dy|</translation>
+    </message>
+    <message>
+        <source>наибольший |dy|</source>
+        <translation>largest |dy|</translation>
+    </message>
+    <message>
+        <source>средний |dy|</source>
+        <translation>mean |dy|</translation>
+    </message>
+    <message>
+        <source>наименьшая диспаратность</source>
+        <translation>least disparity</translation>
+    </message>
+    <message>
+        <source>наибольшая диспаратность</source>
+        <translation>largest disparity</translation>
+    </message>
+    <message>
+        <source>угол левого кадра</source>
+        <translation>left frame&apos;s angle</translation>
+    </message>
+    <message>
+        <source>соотношение сторон левого кадра</source>
+        <translation>left frame&apos;s aspect ratio</translation>
+    </message>
+    <message>
+        <source>угол правого кадра</source>
+        <translation>right frame&apos;s angle</translation>
+    </message>
+    <message>
+        <source>соотношение сторон правого кадра</source>
+        <translation>right frame&apos;s aspect ratio</translation>
+    </message>
+</context>
 </TS>
