@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace stereoprobe::rectify {
 
@@ -19,17 +20,24 @@ double disparityOf(const MatchedPoints& m) { return m.leftX - m.rightX; }
 
 std::vector<bool> sharedDisparities(const std::vector<MatchedPoints>& matches, cv::Size size) {
   const double reach = kNeighbourhood * std::max(size.width, size.height);
+  // By column, so that each match looks only at those within reach across.
+  std::vector<size_t> byColumn(matches.size());
+  std::iota(byColumn.begin(), byColumn.end(), size_t{0});
+  std::sort(byColumn.begin(), byColumn.end(), [&](size_t a, size_t b) { return matches[a].leftX < matches[b].leftX; });
   std::vector<bool> shared(matches.size(), false);
-  for (size_t k = 0; k < matches.size(); ++k) {
+  size_t first = 0;  // the first, by column, within reach of the current match
+  for (size_t at = 0; at < byColumn.size(); ++at) {
+    const MatchedPoints& m = matches[byColumn[at]];
+    while (matches[byColumn[first]].leftX < m.leftX - reach) ++first;
     int32_t agreeing = 0;
-    for (size_t j = 0; j < matches.size() && agreeing < kNeighboursNeeded; ++j) {
-      const double distance = std::hypot(matches[j].leftX - matches[k].leftX, matches[j].leftY - matches[k].leftY);
-      if (j == k || distance > reach) continue;
-      if (std::abs(disparityOf(matches[j]) - disparityOf(matches[k])) <= kSharedPixels + kSharedSlope * distance) {
-        ++agreeing;
-      }
+    for (size_t j = first; j < byColumn.size() && matches[byColumn[j]].leftX <= m.leftX + reach; ++j) {
+      const MatchedPoints& other = matches[byColumn[j]];
+      const double distance = std::hypot(other.leftX - m.leftX, other.leftY - m.leftY);
+      if (j == at || distance > reach) continue;
+      agreeing += std::abs(disparityOf(other) - disparityOf(m)) <= kSharedPixels + kSharedSlope * distance;
+      if (agreeing >= kNeighboursNeeded) break;
     }
-    shared[k] = agreeing >= kNeighboursNeeded;
+    shared[byColumn[at]] = agreeing >= kNeighboursNeeded;
   }
   return shared;
 }

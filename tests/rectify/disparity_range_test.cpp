@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace stereoprobe::rectify {
@@ -55,6 +56,41 @@ TEST(DisparityRange, AHandfulOfMatchesNoneSharesAreAllTaken) {
 
   EXPECT_EQ(5, range.least);
   EXPECT_EQ(50, range.largest);
+}
+
+// The rule read literally: every other match, near enough and sharing the disparity.
+std::vector<bool> literallyShared(const std::vector<MatchedPoints>& matches, cv::Size size) {
+  const double reach = std::max(size.width, size.height) / 20.0;
+  std::vector<bool> shared;
+  for (const MatchedPoints& m : matches) {
+    int32_t agreeing = 0;
+    for (const MatchedPoints& other : matches) {
+      const double distance = std::hypot(other.leftX - m.leftX, other.leftY - m.leftY);
+      const double difference = std::abs((other.leftX - other.rightX) - (m.leftX - m.rightX));
+      if (&other != &m && distance <= reach && difference <= 1 + distance / 4) ++agreeing;
+    }
+    shared.push_back(agreeing >= 2);
+  }
+  return shared;
+}
+
+// The search looks only at matches within reach across, in column order; it must find what the
+// literal rule finds, on scattered matches of scattered disparities and on columns that repeat.
+TEST(DisparityRange, TheSearchByColumnFindsWhatTheLiteralRuleFinds) {
+  std::vector<MatchedPoints> matches;
+  uint32_t state = 12345;
+  auto next = [&](uint32_t range) {
+    state = state * 1664525u + 1013904223u;
+    return double((state >> 8) % range);
+  };
+  for (int32_t k = 0; k < 3000; ++k) {
+    const double x = next(640);
+    const double y = next(480);
+    matches.push_back({x, y, x - next(8) - (k % 7 == 0 ? next(60) : 0), y});
+  }
+  for (int32_t k = 0; k < 20; ++k) matches.push_back({100, 10.0 * k, 60, 10.0 * k});  // one column
+
+  EXPECT_EQ(literallyShared(matches, kSize), sharedDisparities(matches, kSize));
 }
 
 }  // namespace
