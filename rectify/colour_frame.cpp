@@ -7,7 +7,8 @@ namespace stereoprobe::rectify {
 
 ColourFrame colourFrameOf(const engine::SampleView& view) {
   if (!engine::viewIsConsistent(view)) throw std::invalid_argument("colourFrameOf: the view reaches past its samples");
-  ColourFrame frame{view.width, view.height, std::vector<uint8_t>(size_t(3) * size_t(view.width) * size_t(view.height))};
+  const size_t bytes = size_t(3) * size_t(view.width) * size_t(view.height);
+  ColourFrame frame{view.width, view.height, std::vector<uint8_t>(bytes)};
   for (int32_t x = 0; x < view.width; ++x) {
     const int32_t* column = view.samples.data() + x * view.columnStride;
     for (int32_t y = 0; y < view.height; ++y) {

@@ -57,8 +57,12 @@ class Reader {
     const cv::Mat m = required(key);
     std::array<double, 9> values{};
     if (m.empty()) return values;
-    if (m.rows != 3 || m.cols != 3 || !allFinite(m)) return failed(key, " is not a 3 x 3 matrix of finite numbers", values);
-    if (!(m.at<double>(0, 0) > 0 && m.at<double>(1, 1) > 0)) return failed(key, "'s focal lengths must be positive", values);
+    if (m.rows != 3 || m.cols != 3 || !allFinite(m)) {
+      return failed(key, " is not a 3 x 3 matrix of finite numbers", values);
+    }
+    if (!(m.at<double>(0, 0) > 0 && m.at<double>(1, 1) > 0)) {
+      return failed(key, "'s focal lengths must be positive", values);
+    }
     std::copy(m.begin<double>(), m.end<double>(), values.begin());
     return values;
   }
@@ -82,7 +86,9 @@ class Reader {
       cv::Rodrigues(m.reshape(1, 3), matrix);
       m = matrix;
     }
-    if (m.rows != 3 || m.cols != 3) return failed(key, " is neither a 3 x 3 rotation nor a rotation vector of 3", values);
+    if (m.rows != 3 || m.cols != 3) {
+      return failed(key, " is neither a 3 x 3 rotation nor a rotation vector of 3", values);
+    }
     const double orthonormality = cv::norm(m * m.t(), cv::Mat::eye(3, 3, CV_64F), cv::NORM_INF);
     if (orthonormality > kRotationTolerance || std::abs(cv::determinant(m) - 1) > kRotationTolerance) {
       return failed(key, " is not a rotation (R R^T is not the identity, or det R is not 1)", values);
@@ -95,7 +101,9 @@ class Reader {
     const cv::Mat m = required(key);
     std::array<double, 3> values{};
     if (m.empty()) return values;
-    if (m.total() != 3 || (m.rows != 1 && m.cols != 1) || !allFinite(m)) return failed(key, " is not 3 finite numbers", values);
+    if (m.total() != 3 || (m.rows != 1 && m.cols != 1) || !allFinite(m)) {
+      return failed(key, " is not 3 finite numbers", values);
+    }
     if (cv::norm(m) == 0) return failed(key, " is zero: the two cameras are in one place", values);
     std::copy(m.begin<double>(), m.end<double>(), values.begin());
     return values;

@@ -54,7 +54,8 @@ std::vector<cv::Point2f> inliersOf(const std::vector<cv::Point2f>& points, const
 }
 
 // Hartley's homographies from OpenCV, then the shear, the orientation and the framing.
-std::variant<HomographyPair, Refusal> homographiesFor(const cv::Matx33d& fundamental, const std::vector<cv::Point2f>& left,
+std::variant<HomographyPair, Refusal> homographiesFor(const cv::Matx33d& fundamental,
+                                                      const std::vector<cv::Point2f>& left,
                                                       const std::vector<cv::Point2f>& right, cv::Size size) {
   cv::Mat h1;
   cv::Mat h2;

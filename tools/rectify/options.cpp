@@ -94,7 +94,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       o.json = true;
       continue;
     }
-    if (argument != "--out" && argument != "--calib" && argument != "--alpha") return misuse("unknown option " + argument);
+    if (argument != "--out" && argument != "--calib" && argument != "--alpha") {
+      return misuse("unknown option " + argument);
+    }
     if (k + 1 >= arguments.size()) return misuse(argument + " needs a value");
     if (std::string problem = readOption(argument, arguments[++k], o); !problem.empty()) return misuse(problem);
   }

@@ -56,12 +56,14 @@ std::string jsonReport(const Rectified& r, double milliseconds) {
 
 std::string summaryText(const Rectified& r, double milliseconds, const std::string& folder) {
   const io::Calibration& c = r.calibration;
-  std::string text = "rectified " + std::string(r.calibration.camera ? "with the calibration" : "without a calibration") +
+  const char* way = r.calibration.camera ? "with the calibration" : "without a calibration";
+  std::string text = "rectified " + std::string(way) +
                      " in " + fixed(milliseconds, 0) + " ms: " + std::to_string(*c.width) + " x " +
                      std::to_string(*c.height) + ", disparities 0.." + std::to_string(*c.ndisp - 1) + "\n";
   std::string figures;
   for (const names::Figure& figure : names::figures()) {
-    figures += (figures.empty() ? "" : ", ") + std::string(figure.label) + " " + figureText(figure, figure.value(r.report));
+    figures += (figures.empty() ? "" : ", ") + std::string(figure.label) + " " +
+               figureText(figure, figure.value(r.report));
   }
   text += figures + "\n";
   if (const std::optional<engine::Camera>& k = c.camera) {
