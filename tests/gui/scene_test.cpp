@@ -6,11 +6,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "engine/depth.h"
 #include "engine/frame_colours.h"
 #include "engine/pair_view.h"
 #include "io/file_bytes.h"
 #include "io/ply_file.h"
+#include "rectify/colour_frame.h"
+#include "rectify/rectify.h"
+#include "rectify/scene_writer.h"
 #include "tests/gui/page_driver.h"
 #include "tests/gui/window_driver.h"
 #include "tools/samples/scene_folder.h"
@@ -161,6 +166,38 @@ TEST(Scenes, ACalibrationThatGivesARangeAloneSaysItHasNoGeometry) {
   ASSERT_TRUE(box.answered());
   EXPECT_TRUE(box.text().contains("нет геометрии")) << box.text().toStdString();
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.path("cloud.ply"))));
+}
+
+// The folder the rectification writes for two photos opens as any scene: both frames, the range
+// from its ndisp, a calibration with a range and no camera; and the window's own check reads its
+// rows as agreeing.
+TEST(Scenes, AFolderTheRectificationWroteOpensWithItsRangeAndRowsThatAgree) {
+  const testing::TempDir dir;
+  samples::writeSceneFolder(dir.path("photos"), {.width = 400, .height = 300, .seed = 5, .maxDisparity = 40,
+                                                 .verticalShift = 4, .rightTurn = 1.5});
+  StudyPair photos;
+  photos.load(dir.path("photos/im0.png"), Side::Left);
+  photos.load(dir.path("photos/im1.png"), Side::Right);
+  const rectify::Outcome outcome =
+      rectify::rectifyUncalibrated(rectify::colourFrameOf(engine::sampleViewOf(photos.pair(), Side::Left)),
+                                   rectify::colourFrameOf(engine::sampleViewOf(photos.pair(), Side::Right)), nullptr);
+  ASSERT_TRUE(std::holds_alternative<rectify::Rectified>(outcome));
+  const rectify::Rectified& rectified = std::get<rectify::Rectified>(outcome);
+  ASSERT_TRUE(rectify::writeRectifiedScene(dir.path("rectified"), rectified).written());
+  const auto form = showWindow();
+  TDisparityPage& page = showDisparityPage(*form);
+
+  openScene(page, dir.path("rectified"));
+  clickCentre(page.Scene->RectificationButton);
+
+  EXPECT_EQ(QString("400 >< 300"), form->Label17->Caption());
+  EXPECT_EQ(*rectified.calibration.ndisp - 1, page.Options->MaxDisparityBox->Value());
+  ASSERT_TRUE(form->Study.calibration().has_value());
+  EXPECT_FALSE(form->Study.calibration()->camera.has_value());
+  EXPECT_EQ(rectified.calibration.dyavg, form->Study.calibration()->dyavg);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.Scene->RectificationButton->isEnabled(); }, kCheckMilliseconds));
+  const QString text = page.Scene->RectificationText->Caption();
+  EXPECT_TRUE(text.contains("пара ректифицирована")) << text.toStdString();
 }
 
 TEST(Scenes, TheRectificationCheckSaysWhetherTheRowsAgree) {
