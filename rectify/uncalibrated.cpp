@@ -12,6 +12,7 @@
 #include "rectify/cv_frames.h"
 #include "rectify/figures.h"
 #include "rectify/homographies.h"
+#include "rectify/large_mats.h"
 #include "rectify/matches.h"
 #include "rectify/rectify.h"
 
@@ -127,6 +128,7 @@ cv::Mat warped(const cv::Mat& rgb, const cv::Matx33d& h) {
 
 Outcome rectifyUncalibrated(const ColourFrame& left, const ColourFrame& right, const std::atomic<bool>* stop) {
   if (std::optional<Refusal> problem = sizeProblem(left, right)) return *problem;
+  useHugePagesForLargeMats();
   cv::setRNGSeed(int(kSeed));
   const cv::Mat leftRgb = matOf(left);
   const cv::Mat rightRgb = matOf(right);
