@@ -18,7 +18,9 @@
 // sheared output, an epipole inside a frame, too few matches) and measures the result.
 //
 // Coordinates in this layer are OpenCV's: x from 0 at the centre of the left column, y from 0 at
-// the centre of the TOP row, in pixels of the frames.
+// the centre of the TOP row, in pixels of the frames. Both ways may run on any thread, one at a
+// time or side by side; the first call sets OpenCV's default allocator for the process (large
+// Mats on huge pages, large_mats.h).
 namespace stereoprobe::rectify {
 
 // Fewer inlier matches than this say nothing reliable about the rows: the pair is refused.
