@@ -90,15 +90,17 @@ void TCloudPage::MakeCloud() {
     CloudInfo->SetCaption(tr("Карты нет: постройте её на странице «Диспаратность», здесь появится её облако точек"));
   } else if (!calibration) {
     CloudInfo->SetCaption(tr("Нет калибровки: откройте сцену или положите calib.txt рядом с левым кадром"));
+  } else if (!calibration->camera) {
+    CloudInfo->SetCaption(tr("В калибровке нет геометрии (cam0, doffs, baseline), только диапазон: точек в пространстве не получить"));
   } else {
     // The shown map belongs to the frames now loaded, so the left frame gives its colours.
     const std::vector<uint8_t> colours =
         stereoprobe::engine::rgbOf(stereoprobe::engine::sampleViewOf(m_study.pair(), stereoprobe::Side::Left));
     points = stereoprobe::spreadOut(
-        stereoprobe::engine::pointCloud(map->disparity, map->width, map->height, calibration->camera, colours));
+        stereoprobe::engine::pointCloud(map->disparity, map->width, map->height, *calibration->camera, colours));
     const stereoprobe::CloudExtent extent = stereoprobe::cloudExtentOf(points);
     home = stereoprobe::homeCamera(extent.medianDepth,
-                                   stereoprobe::fieldOfViewOf(map->height, calibration->camera.focal));
+                                   stereoprobe::fieldOfViewOf(map->height, calibration->camera->focal));
     CloudInfo->SetCaption(
         points.empty() ? tr("В карте нет ни одной точки с глубиной")
                        : tr("Точек: %1, в %2. Тяните, чтобы вращать; колесо приближает; правая кнопка или Shift сдвигает")

@@ -79,7 +79,7 @@ engine::HolesMode MapDisplay::HolesMode() const {
 }
 
 // The truth and the error can be drawn only against a truth of the map's own size, the depth
-// only with a calibration.
+// only with a calibration that has a camera (one that gives a range alone has none).
 void MapDisplay::ShowMap() {
   const engine::DisparityResult* map = m_shown ? &m_shown->map : nullptr;
   const engine::MatchParams* params = m_shown ? &m_shown->params : nullptr;
@@ -95,9 +95,9 @@ void MapDisplay::ShowMap() {
                                        params->maxDisparity);
   } else if (truthFits && kind == kError) {
     picture = io::errorImage(map->disparity, *truth);
-  } else if (map && kind == kDepth && m_study.calibration()) {
+  } else if (map && kind == kDepth && m_study.calibration() && m_study.calibration()->camera) {
     const std::vector<float> depths =
-        engine::depthMap(map->disparity, map->width, map->height, m_study.calibration()->camera);
+        engine::depthMap(map->disparity, map->width, map->height, *m_study.calibration()->camera);
     depth = engine::depthRangeOf(depths);
     if (depth) picture = io::disparityColourImage(depths, map->width, map->height, depth->nearest, depth->farthest);
   }
@@ -208,8 +208,10 @@ void MapDisplay::MapImageMouseMove(TObject*, TShiftState, int X, int Y) {
   if (k < map.peakRatio.size()) pixel.peakRatio = map.peakRatio[k];
   QString readout = Text(mapReadoutText(pixel));
   // Depth in the baseline's unit, one decimal, where the estimate gives one.
-  if (const auto& calibration = m_study.calibration()) {
-    if (const std::optional<double> z = engine::depthOf(map.disparity[k], calibration->camera)) {
+  if (const auto& calibration = m_study.calibration(); calibration && !calibration->camera) {
+    readout += tr("  Z: в калибровке нет геометрии");
+  } else if (calibration) {
+    if (const std::optional<double> z = engine::depthOf(map.disparity[k], *calibration->camera)) {
       readout += "  Z " + Text(fixedText(*z, 1)) + " " + QString::fromStdString(calibration->unit);
     }
   }

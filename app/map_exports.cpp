@@ -55,6 +55,9 @@ void MapExports::SaveCloud() {
   if (!m_study.calibration()) {
     throw Exception(tr("Нет калибровки: откройте сцену или положите calib.txt рядом с левым кадром"));
   }
+  if (!m_study.calibration()->camera) {
+    throw Exception(tr("В калибровке нет геометрии (cam0, doffs, baseline), только диапазон: точек в пространстве не получить"));
+  }
   if (shown->frames != m_study.framesGeneration()) {
     throw Exception(tr("Кадры сменились после построения: постройте карту заново"));
   }
@@ -62,7 +65,7 @@ void MapExports::SaveCloud() {
   const engine::DisparityResult& map = shown->map;
   const std::vector<uint8_t> colours = engine::rgbOf(engine::sampleViewOf(m_study.pair(), Side::Left));
   const std::vector<engine::CloudPoint> points =
-      engine::pointCloud(map.disparity, map.width, map.height, m_study.calibration()->camera, colours);
+      engine::pointCloud(map.disparity, map.width, map.height, *m_study.calibration()->camera, colours);
   const io::WriteVerdict verdict = io::writePly(QFile::encodeName(m_panel.CloudDialog->FileName()).toStdString(),
                                                 points, io::PlyForm::BinaryLittleEndian);
   if (!verdict.written()) throw Exception(Text(verdict.reason));

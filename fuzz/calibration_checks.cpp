@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -36,12 +35,6 @@ char firstSeparator(std::span<const uint8_t> bytes) {
   return at < bytes.size() && (bytes[at] == '=' || bytes[at] == ':') ? char(bytes[at]) : 0;
 }
 
-std::string number(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
 std::string reasonProblem(const io::CalibrationLoad& load) {
   if (load.loaded()) return load.reason.empty() ? "" : "a reason beside a calibration";
   if (!load.reason.starts_with(std::string("cannot read ") + kName + ": ")) return "the reason does not name the file: " + load.reason;
@@ -56,40 +49,32 @@ bool sameLoad(const io::CalibrationLoad& a, const io::CalibrationLoad& b) {
   if (!a.loaded()) return a.reason == b.reason;
   const io::Calibration& x = *a.calibration;
   const io::Calibration& y = *b.calibration;
-  const engine::Camera& p = x.camera;
-  const engine::Camera& q = y.camera;
-  return x.form == y.form && x.unit == y.unit && p.focal == q.focal && p.cx == q.cx && p.cy == q.cy &&
-         p.baseline == q.baseline && p.doffs == q.doffs && x.width == y.width && x.height == y.height &&
+  if (x.camera.has_value() != y.camera.has_value()) return false;
+  if (x.camera) {
+    const engine::Camera& p = *x.camera;
+    const engine::Camera& q = *y.camera;
+    if (p.focal != q.focal || p.cx != q.cx || p.cy != q.cy || p.baseline != q.baseline || p.doffs != q.doffs) {
+      return false;
+    }
+  }
+  return x.form == y.form && x.unit == y.unit && x.width == y.width && x.height == y.height &&
          x.ndisp == y.ndisp && x.isint == y.isint && x.vmin == y.vmin && x.vmax == y.vmax &&
          x.dyavg == y.dyavg && x.dymax == y.dymax;
 }
 
 std::string valueProblem(const io::Calibration& c) {
-  const engine::Camera& k = c.camera;
+  const bool kitti = c.form == io::CalibrationForm::Kitti;
+  if (!c.camera) return kitti || !c.ndisp ? "no camera, and no range either" : "";
+  const engine::Camera& k = *c.camera;
   if (!(std::isfinite(k.focal) && k.focal > 0)) return "the focal length is not positive";
   if (!(std::isfinite(k.baseline) && k.baseline > 0)) return "the baseline is not positive";
   if (!std::isfinite(k.cx) || !std::isfinite(k.cy) || !std::isfinite(k.doffs)) return "a centre or doffs is not finite";
-  const bool kitti = c.form == io::CalibrationForm::Kitti;
   if (c.unit != (kitti ? "m" : "mm")) return "the unit is not the form's";
   if (kitti && (k.doffs != 0 || c.ndisp || c.width)) return "a KITTI calibration with Middlebury's values";
   for (const std::optional<int32_t>& v : {c.width, c.height, c.ndisp}) {
     if (v && *v < 1) return "a size or ndisp below 1";
   }
   return "";
-}
-
-// A Middlebury calibration as a calib.txt, every value it holds.
-std::string middleburyText(const io::Calibration& c) {
-  const engine::Camera& k = c.camera;
-  std::string text = "cam0=[" + number(k.focal) + " 0 " + number(k.cx) + "; 0 " + number(k.focal) + " " +
-                     number(k.cy) + "; 0 0 1]\ndoffs=" + number(k.doffs) + "\nbaseline=" + number(k.baseline) + "\n";
-  const std::pair<const char*, std::optional<double>> optional[] = {
-      {"width", c.width}, {"height", c.height}, {"ndisp", c.ndisp}, {"isint", c.isint},
-      {"vmin", c.vmin},   {"vmax", c.vmax},     {"dyavg", c.dyavg}, {"dymax", c.dymax}};
-  for (const auto& [key, value] : optional) {
-    if (value) text += std::string(key) + "=" + number(*value) + "\n";
-  }
-  return text;
 }
 
 }  // namespace
@@ -109,7 +94,7 @@ std::string checkCalibrationReaders(std::span<const uint8_t> bytes) {
   if (!load.loaded()) return "";
   if (std::string problem = valueProblem(*load.calibration); !problem.empty()) return problem;
   if (load.calibration->form != io::CalibrationForm::Middlebury) return "";
-  const io::CalibrationLoad again = io::decodeCalibration(bytesOf(middleburyText(*load.calibration)), kName);
+  const io::CalibrationLoad again = io::decodeCalibration(bytesOf(io::middleburyCalibrationText(*load.calibration)), kName);
   if (!sameLoad(load, again)) return "written out again it reads back otherwise: " + again.reason;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.find("zz_unknown") == std::string_view::npos && bytes.size() + 20 <= kLimit) {
@@ -127,6 +112,7 @@ std::vector<CalibrationSeed> calibrationSeeds() {
                                  "cam1=[4000.5 0 1330.5; 0 4000.5 950.75; 0 0 1]\ndoffs=130.25\n"
                                  "baseline=190.5\nwidth=2900\nheight=1990\nndisp=270\nisint=0\nvmin=30\n"
                                  "vmax=250.5\ndyavg=0.5\ndymax=1.25\n")},
+      {"middlebury-range.txt", bytesOf("width=640\nheight=480\nndisp=81\ndyavg=0.125\ndymax=0.5\n")},
       {"middlebury-crlf.txt", bytesOf("cam0 = [ 700 0 300 ; 0 700 200 ; 0 0 1 ]\r\ndoffs=-3.5\r\nbaseline=1e2\r\n")},
       {"middlebury-broken.txt", bytesOf("cam0=[700 0 300; 0 700 200]\ndoffs=x\n")},
       {"kitti.txt", bytesOf("calib_time: 09-Jan-2012 13:57:47\nS_02: 1392 512\n"

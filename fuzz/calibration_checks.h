@@ -14,9 +14,9 @@ namespace stereoprobe::fuzz {
 //    a plain look at the first line names gives (or a refusal when it names neither);
 //  - an accepted calibration has a positive finite focal length and baseline, a finite
 //    principal point and doffs (0 for KITTI), the form's unit, and positive width, height and
-//    ndisp where given;
-//  - a Middlebury one written out again as a calib.txt (every number to 17 digits) reads back as
-//    the same values, and a line of an unknown key added to the file changes nothing;
+//    ndisp where given; one without a camera is a Middlebury one with an ndisp;
+//  - a Middlebury one written out again as a calib.txt (io's writer) reads back as the same
+//    values, and a line of an unknown key added to the file changes nothing;
 //  - more than 64 KiB is refused whatever it holds.
 // "" when every check holds, otherwise one line saying what broke.
 std::string checkCalibrationReaders(std::span<const uint8_t> bytes);

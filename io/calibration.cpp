@@ -1,5 +1,6 @@
 #include "io/calibration.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -193,6 +194,21 @@ class Fields {
   std::string m_problem;
 };
 
+// The keys of the left camera's geometry, which a Middlebury file gives all together or not at all.
+constexpr const char* kCameraKeys[] = {"cam0", "doffs", "baseline"};
+
+// The shortest text that reads back as the same double ("1282", "0.5", "1e-05").
+std::string numberText(double value) {
+  std::array<char, 32> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  return std::string(text.data(), end);
+}
+
+std::string cameraMatrixText(double focal, double cx, double cy) {
+  return "[" + numberText(focal) + " 0 " + numberText(cx) + "; 0 " + numberText(focal) + " " +
+         numberText(cy) + "; 0 0 1]";
+}
+
 // The first key, its separator and what follows, of the first line that is not blank.
 std::optional<char> separatorOfFirstLine(std::span<const uint8_t> bytes) {
   const std::vector<Line> lines = linesOf(bytes);
@@ -214,10 +230,15 @@ CalibrationLoad decodeMiddleburyCalibration(std::span<const uint8_t> bytes, cons
   if (const auto* refusal = std::get_if<Refusal>(&entries)) return refuse(name, refusal->reason);
   const Entries& all = std::get<Entries>(entries);
   Fields fields(all);
-  const auto cam0 = fields.matrix("cam0", true);
+  // Without any of the camera's keys the file still gives a range when it has an ndisp; with
+  // neither it says nothing, and the first camera key is named as missing.
+  const bool rangeAlone = std::none_of(std::begin(kCameraKeys), std::end(kCameraKeys),
+                                       [&](const char* key) { return all.contains(key); }) &&
+                          all.contains("ndisp");
+  const auto cam0 = fields.matrix("cam0", !rangeAlone);
   fields.matrix("cam1", false);  // not used, but a broken one means a broken file
-  const auto doffs = fields.number("doffs", true);
-  const auto baseline = fields.number("baseline", true);
+  const auto doffs = fields.number("doffs", !rangeAlone);
+  const auto baseline = fields.number("baseline", !rangeAlone);
   Calibration calibration;
   calibration.form = CalibrationForm::Middlebury;
   calibration.unit = "mm";
@@ -234,9 +255,28 @@ CalibrationLoad decodeMiddleburyCalibration(std::span<const uint8_t> bytes, cons
     fields.fail("baseline must be positive, not " + quoted(all.find("baseline")->second.value));
   }
   if (!fields.problem().empty()) return refuse(name, fields.problem());
-  calibration.camera = {.focal = (*cam0)[0], .cx = (*cam0)[2], .cy = (*cam0)[5],
-                        .baseline = *baseline, .doffs = *doffs};
+  if (!rangeAlone) {
+    calibration.camera = engine::Camera{.focal = (*cam0)[0], .cx = (*cam0)[2], .cy = (*cam0)[5],
+                                        .baseline = *baseline, .doffs = *doffs};
+  }
   return {calibration, ""};
+}
+
+std::string middleburyCalibrationText(const Calibration& c) {
+  std::string text;
+  if (const std::optional<engine::Camera>& k = c.camera) {
+    text += "cam0=" + cameraMatrixText(k->focal, k->cx, k->cy) + "\n";
+    text += "cam1=" + cameraMatrixText(k->focal, k->cx + k->doffs, k->cy) + "\n";
+    text += "doffs=" + numberText(k->doffs) + "\n";
+    text += "baseline=" + numberText(k->baseline) + "\n";
+  }
+  const std::pair<const char*, std::optional<double>> values[] = {
+      {"width", c.width}, {"height", c.height}, {"ndisp", c.ndisp}, {"isint", c.isint},
+      {"vmin", c.vmin},   {"vmax", c.vmax},     {"dyavg", c.dyavg}, {"dymax", c.dymax}};
+  for (const auto& [key, value] : values) {
+    if (value) text += std::string(key) + "=" + numberText(*value) + "\n";
+  }
+  return text;
 }
 
 CalibrationLoad decodeKittiCalibration(std::span<const uint8_t> bytes, const std::string& name) {
@@ -271,7 +311,7 @@ CalibrationLoad decodeKittiCalibration(std::span<const uint8_t> bytes, const std
   Calibration calibration;
   calibration.form = CalibrationForm::Kitti;
   calibration.unit = "m";
-  calibration.camera = {.focal = focal, .cx = left[2], .cy = left[6], .baseline = baseline, .doffs = 0};
+  calibration.camera = engine::Camera{.focal = focal, .cx = left[2], .cy = left[6], .baseline = baseline, .doffs = 0};
   return {calibration, ""};
 }
 

@@ -14,7 +14,9 @@ enum class CalibrationForm { Middlebury, Kitti };
 
 struct Calibration {
   CalibrationForm form = CalibrationForm::Middlebury;
-  engine::Camera camera;     // the left camera; baseline in mm (Middlebury) or m (KITTI)
+  // The left camera; baseline in mm (Middlebury) or m (KITTI). Absent for a calib.txt that gives
+  // a range alone (a pair rectified from two photos has no geometry): no depth, no points.
+  std::optional<engine::Camera> camera;
   std::string unit;          // of the baseline, depths and points: "mm" or "m"
   // Middlebury only; absent when the file does not give them.
   std::optional<int32_t> width;   // pixels of the frames the calibration is for
@@ -38,10 +40,20 @@ struct CalibrationLoad {
 // Middlebury calib.txt (the 2014 and 2021 form): lines key=value, spaces allowed around both,
 // CR LF or LF. cam0=[f 0 cx; 0 f cy; 0 0 1] (and cam1, checked when present), doffs (pixels),
 // baseline (mm), width, height, ndisp, isint, vmin, vmax, dyavg, dymax. cam0, baseline and
-// doffs are required; a known key whose value does not read is refused; unknown keys are
-// ignored; a key given twice, or a line that is not key=value, is refused. f and the baseline
-// must be positive, width, height and ndisp positive whole numbers.
+// doffs come together: a file with none of them but an ndisp gives a range alone (no camera),
+// one with some of them is refused naming the first missing. A known key whose value does not
+// read is refused; unknown keys are ignored; a key given twice, or a line that is not
+// key=value, is refused. f and the baseline must be positive, width, height and ndisp positive
+// whole numbers.
 CalibrationLoad decodeMiddleburyCalibration(std::span<const uint8_t> bytes, const std::string& name);
+
+// A calib.txt of the values the calibration holds, in the order the datasets write them: cam0
+// and cam1 (the right camera of a rectified pair: cx + doffs, the same f and cy), doffs and
+// baseline when there is a camera, then width, height, ndisp, isint, vmin, vmax, dyavg, dymax
+// where given. Each number is written in the fewest digits that read back as the same double,
+// so decodeMiddleburyCalibration gives back the same values. The unit is not written: the form
+// says mm.
+std::string middleburyCalibrationText(const Calibration& calibration);
 
 // KITTI calib_cam_to_cam.txt: lines "key: values". P_rect_02 and P_rect_03, the 3 x 4
 // projections of the rectified left and right colour cameras, row-major, give

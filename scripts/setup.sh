@@ -16,7 +16,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev    # tests and benchmarks
   clang libclang-rt-14-dev                    # the fuzzer (libFuzzer) and the sanitizer build
   xvfb xauth                                  # a display for the screenshots and the 3-D tests, headless
-  libopencv-dev                               # benchmark comparison only (OpenCV's matchers)
+  libopencv-dev                               # the rectify layer (SIFT, MAGSAC++, stereoRectify); the benchmarks compare with its matchers
 )
 
 sudo_if_needed=()

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # The window's folders, and the names of the method's choices it shows (plain C++, marked for
 # lupdate).
-sources=(app toolkit engine/names.cpp)
+sources=(app toolkit engine/names.cpp rectify/report_names.cpp)
 if [[ "${1:-}" == "--sources" ]]; then
   echo "${sources[@]}"
   exit 0

@@ -130,6 +130,10 @@
         <source>Точек: %1, в %2. Тяните, чтобы вращать; колесо приближает; правая кнопка или Shift сдвигает</source>
         <translation>Points: %1, in %2. Drag to orbit; the wheel zooms; the right button or Shift pans</translation>
     </message>
+    <message>
+        <source>В калибровке нет геометрии (cam0, doffs, baseline), только диапазон: точек в пространстве не получить</source>
+        <translation>The calibration has no geometry (cam0, doffs, baseline), only a range: no points in space can be made</translation>
+    </message>
 </context>
 <context>
     <name>TDisparityPage</name>
@@ -268,6 +272,10 @@
         <source>Кадры сменились после построения: постройте карту заново, чтобы прицелиться по ней</source>
         <translation>The frames changed after the build: build the map again to aim from it</translation>
     </message>
+    <message>
+        <source>  Z: в калибровке нет геометрии</source>
+        <translation>  Z: the calibration has no geometry</translation>
+    </message>
 </context>
 <context>
     <name>stereoprobe::app::MapExports</name>
@@ -290,6 +298,10 @@
     <message>
         <source>Кадры сменились после построения: постройте карту заново</source>
         <translation>The frames changed after the build: build the map again</translation>
+    </message>
+    <message>
+        <source>В калибровке нет геометрии (cam0, doffs, baseline), только диапазон: точек в пространстве не получить</source>
+        <translation>The calibration has no geometry (cam0, doffs, baseline), only a range: no points in space can be made</translation>
     </message>
 </context>
 <context>
@@ -526,6 +538,57 @@ Depth</translation>
     <message>
         <source>Дыры: заполнить</source>
         <translation>Holes: filled</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::rectify::names</name>
+    <message>
+        <source>совпадений</source>
+        <translation>matches</translation>
+    </message>
+    <message>
+        <source>из них согласных</source>
+        <translation>inliers</translation>
+    </message>
+    <message>
+        <source>медиана |dy|</source>
+        <translation>median |dy|</translation>
+    </message>
+    <message>
+        <source>90-й процентиль |dy|</source>
+        <translation>90th percentile |dy|</translation>
+    </message>
+    <message>
+        <source>наибольший |dy|</source>
+        <translation>largest |dy|</translation>
+    </message>
+    <message>
+        <source>средний |dy|</source>
+        <translation>mean |dy|</translation>
+    </message>
+    <message>
+        <source>наименьшая диспаратность</source>
+        <translation>least disparity</translation>
+    </message>
+    <message>
+        <source>наибольшая диспаратность</source>
+        <translation>largest disparity</translation>
+    </message>
+    <message>
+        <source>угол левого кадра</source>
+        <translation>left frame&apos;s angle</translation>
+    </message>
+    <message>
+        <source>соотношение сторон левого кадра</source>
+        <translation>left frame&apos;s aspect ratio</translation>
+    </message>
+    <message>
+        <source>угол правого кадра</source>
+        <translation>right frame&apos;s angle</translation>
+    </message>
+    <message>
+        <source>соотношение сторон правого кадра</source>
+        <translation>right frame&apos;s aspect ratio</translation>
     </message>
 </context>
 </TS>

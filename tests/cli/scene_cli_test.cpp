@@ -258,6 +258,11 @@ TEST(SceneTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
   const std::string otherSize = scene.dir.write("other.txt", bytesOf(
       "cam0=[96 0 47.5; 0 96 31.5; 0 0 1]\ndoffs=0\nbaseline=100\nwidth=192\nheight=128\n"));
   const std::string broken = scene.dir.write("broken.txt", bytesOf("cam0=[96 0 47.5; 0 96 31.5; 0 0 1]\ndoffs=0\n"));
+  const std::string rangeAlone = scene.dir.write("range.txt", bytesOf("width=96\nheight=64\nndisp=17\n"));
+  const std::string rangeScene = scene.dir.path("range");
+  std::filesystem::create_directories(rangeScene);
+  for (const char* name : {"im0.png", "im1.png"}) std::filesystem::copy_file(scene.folder + "/" + name, rangeScene + "/" + name);
+  scene.dir.write("range/calib.txt", bytesOf("ndisp=17\n"));
   const std::vector<std::string> outputs = {"--out", scene.dir.path("map.pfm"), "--ply", scene.dir.path("c.ply")};
   struct Case {
     std::vector<std::string> arguments;
@@ -278,6 +283,10 @@ TEST(SceneTool, RefusalsExitWithTheirStatusAndLeaveNoFile) {
       {{left, right, "--calib", otherSize}, 1,
        otherSize + " is for frames of 192 x 128 but " + left + " is 96 x 64"},
       {{"--scene", badTruth}, 1, "cannot read " + badTruth + "/disp0GT.pfm: the PFM header is cut short"},
+      {{left, right, "--calib", rangeAlone}, 1,
+       rangeAlone + " has no geometry (no cam0, doffs or baseline, only a range): --ply needs them"},
+      {{"--scene", rangeScene, "--depth-out", scene.dir.path("z.pfm")}, 1,
+       rangeScene + "/calib.txt has no geometry (no cam0, doffs or baseline, only a range): --depth-out needs them"},
       {{"--scene", bare, "--error-image", scene.dir.path("e.png")}, 1,
        "--error-image needs a ground truth; " + bare + " has none"},
       {{"--scene", bare, "--png16", scene.dir.path("m.png")}, 1,

@@ -64,7 +64,7 @@ std::set<QRgb> coloursOf(const QImage& image) {
 size_t pixelsWithDepth(const TForm1& form) {
   const auto& map = *form.Study.shownMap();
   size_t count = 0;
-  for (float z : engine::depthMap(map.disparity, map.width, map.height, form.Study.calibration()->camera)) {
+  for (float z : engine::depthMap(map.disparity, map.width, map.height, *form.Study.calibration()->camera)) {
     count += std::isfinite(z) ? 1 : 0;
   }
   return count;

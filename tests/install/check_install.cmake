@@ -9,7 +9,8 @@ if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${installed})")
 endif()
 
-foreach(program stereoprobe stereoprobe-table stereoprobe-samples stereoprobe-disparity stereoprobe-eval)
+foreach(program stereoprobe stereoprobe-table stereoprobe-samples stereoprobe-disparity stereoprobe-eval
+                stereoprobe-rectify)
   execute_process(COMMAND ${PREFIX}/bin/${program} --version
                   OUTPUT_VARIABLE answer RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT answer STREQUAL "${program} ${VERSION}\n")

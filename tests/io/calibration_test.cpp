@@ -65,11 +65,12 @@ TEST(Calibration, ReadsEveryMiddleburyKeyExactly) {
   const Calibration& c = *load.calibration;
   EXPECT_EQ(CalibrationForm::Middlebury, c.form);
   EXPECT_EQ("mm", c.unit);
-  EXPECT_EQ(4000.5, c.camera.focal);
-  EXPECT_EQ(1200.25, c.camera.cx);
-  EXPECT_EQ(950.75, c.camera.cy);
-  EXPECT_EQ(190.5, c.camera.baseline);
-  EXPECT_EQ(130.25, c.camera.doffs);
+  ASSERT_TRUE(c.camera.has_value());
+  EXPECT_EQ(4000.5, c.camera->focal);
+  EXPECT_EQ(1200.25, c.camera->cx);
+  EXPECT_EQ(950.75, c.camera->cy);
+  EXPECT_EQ(190.5, c.camera->baseline);
+  EXPECT_EQ(130.25, c.camera->doffs);
   EXPECT_EQ(2900, c.width);
   EXPECT_EQ(1990, c.height);
   EXPECT_EQ(270, c.ndisp);
@@ -99,7 +100,8 @@ TEST(Calibration, MiddleburyLinesMayBeSpacedEndedByCrLfAndHoldUnknownKeys) {
     const CalibrationLoad load = decodeMiddleburyCalibration(bytesOf(c.text), "calib.txt");
 
     ASSERT_TRUE(load.loaded()) << load.reason;
-    const engine::Camera& camera = load.calibration->camera;
+    ASSERT_TRUE(load.calibration->camera.has_value());
+    const engine::Camera& camera = *load.calibration->camera;
     EXPECT_EQ(4000.5, camera.focal);
     EXPECT_EQ(1200.25, camera.cx);
     EXPECT_EQ(950.75, camera.cy);
@@ -110,6 +112,73 @@ TEST(Calibration, MiddleburyLinesMayBeSpacedEndedByCrLfAndHoldUnknownKeys) {
   }
 }
 
+TEST(Calibration, AMiddleburyFileWithoutCameraKeysGivesItsRangeAlone) {
+  const std::string text = "width=1282\nheight=1110\nndisp=131\ndyavg=0.125\ndymax=0.75\n";
+
+  const CalibrationLoad load = decodeCalibration(bytesOf(text), "calib.txt");
+
+  ASSERT_TRUE(load.loaded()) << load.reason;
+  const Calibration& c = *load.calibration;
+  EXPECT_FALSE(c.camera.has_value());
+  EXPECT_EQ(1282, c.width);
+  EXPECT_EQ(1110, c.height);
+  EXPECT_EQ(131, c.ndisp);
+  EXPECT_EQ(0.125, c.dyavg);
+  EXPECT_EQ(0.75, c.dymax);
+}
+
+// What the writer gives reads back as the same values, with a camera and without one; cam1 is
+// the rectified right camera the camera implies.
+TEST(Calibration, WrittenCalibrationsReadBackExactly) {
+  Calibration camera;
+  camera.unit = "mm";
+  camera.camera = engine::Camera{.focal = 1282.0345983, .cx = 640.5, .cy = 554.25, .baseline = 0.1, .doffs = 12.75};
+  camera.width = 1282;
+  camera.height = 1110;
+  camera.ndisp = 131;
+  camera.dyavg = 0.125;
+  camera.dymax = 1e-5;
+  Calibration range;
+  range.unit = "mm";
+  range.width = 640;
+  range.height = 480;
+  range.ndisp = 81;
+  struct Case {
+    const char* name;
+    const Calibration& calibration;
+    std::string text;
+  } const kCases[] = {
+      {"camera", camera,
+       "cam0=[1282.0345983 0 640.5; 0 1282.0345983 554.25; 0 0 1]\n"
+       "cam1=[1282.0345983 0 653.25; 0 1282.0345983 554.25; 0 0 1]\n"
+       "doffs=12.75\nbaseline=0.1\nwidth=1282\nheight=1110\nndisp=131\ndyavg=0.125\ndymax=1e-05\n"},
+      {"range alone", range, "width=640\nheight=480\nndisp=81\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+
+    const std::string text = middleburyCalibrationText(c.calibration);
+    const CalibrationLoad load = decodeCalibration(bytesOf(text), "calib.txt");
+
+    EXPECT_EQ(c.text, text);
+    ASSERT_TRUE(load.loaded()) << load.reason;
+    const Calibration& back = *load.calibration;
+    ASSERT_EQ(c.calibration.camera.has_value(), back.camera.has_value());
+    if (back.camera) {
+      EXPECT_EQ(c.calibration.camera->focal, back.camera->focal);
+      EXPECT_EQ(c.calibration.camera->cx, back.camera->cx);
+      EXPECT_EQ(c.calibration.camera->cy, back.camera->cy);
+      EXPECT_EQ(c.calibration.camera->baseline, back.camera->baseline);
+      EXPECT_EQ(c.calibration.camera->doffs, back.camera->doffs);
+    }
+    EXPECT_EQ(c.calibration.width, back.width);
+    EXPECT_EQ(c.calibration.height, back.height);
+    EXPECT_EQ(c.calibration.ndisp, back.ndisp);
+    EXPECT_EQ(c.calibration.dyavg, back.dyavg);
+    EXPECT_EQ(c.calibration.dymax, back.dymax);
+  }
+}
+
 TEST(Calibration, ReadsKittiProjectionsIntoFocalCentreAndBaselineInMetres) {
   const CalibrationLoad load = decodeCalibration(bytesOf(kKitti), "calib_cam_to_cam.txt");
 
@@ -117,11 +186,12 @@ TEST(Calibration, ReadsKittiProjectionsIntoFocalCentreAndBaselineInMetres) {
   const Calibration& c = *load.calibration;
   EXPECT_EQ(CalibrationForm::Kitti, c.form);
   EXPECT_EQ("m", c.unit);
-  EXPECT_EQ(700, c.camera.focal);
-  EXPECT_EQ(600.5, c.camera.cx);
-  EXPECT_EQ(180.25, c.camera.cy);
-  EXPECT_EQ(0.5, c.camera.baseline);  // (35 - -315) / 700
-  EXPECT_EQ(0, c.camera.doffs);
+  ASSERT_TRUE(c.camera.has_value());
+  EXPECT_EQ(700, c.camera->focal);
+  EXPECT_EQ(600.5, c.camera->cx);
+  EXPECT_EQ(180.25, c.camera->cy);
+  EXPECT_EQ(0.5, c.camera->baseline);  // (35 - -315) / 700
+  EXPECT_EQ(0, c.camera->doffs);
   EXPECT_FALSE(c.ndisp.has_value());
 }
 
@@ -164,6 +234,11 @@ TEST(Calibration, RefusesEachMissingOrBrokenMiddleburyKeyByName) {
       {middleburyWith("isint", "isint 0"), "line 8 is not key=value: \"isint 0\""},
       {middleburyWith("isint", "=0"), "line 8 is not key=value: \"=0\""},
       {"", "cam0 is missing"},
+      // A range alone needs an ndisp; the camera's keys come all together or not at all.
+      {"width=640\nheight=480\ndyavg=0.5\n", "cam0 is missing"},
+      {"ndisp=81\ndoffs=0\n", "cam0 is missing"},
+      {"ndisp=81\ncam0=[500 0 320; 0 500 240; 0 0 1]\nbaseline=100\n", "doffs is missing"},
+      {"ndisp=81\ncam0=[500 0 320; 0 500 240; 0 0 1]\ndoffs=0\n", "baseline is missing"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.reason);

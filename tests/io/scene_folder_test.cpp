@@ -46,8 +46,9 @@ TEST(SceneFolder, OpensTheFilesTheCalibrationAndTheRangeFromNdisp) {
   EXPECT_EQ(folder + "/disp0GT.pfm", scene.truth);  // preferred to disp0.pfm
   EXPECT_EQ(folder + "/mask0nocc.png", scene.mask);
   EXPECT_EQ(32, scene.maxDisparity);
-  EXPECT_EQ(500, scene.calibration.camera.focal);
-  EXPECT_EQ(4, scene.calibration.camera.doffs);
+  ASSERT_TRUE(scene.calibration.camera.has_value());
+  EXPECT_EQ(500, scene.calibration.camera->focal);
+  EXPECT_EQ(4, scene.calibration.camera->doffs);
 }
 
 TEST(SceneFolder, TakesTheOlderTruthNameAndDoesWithoutTruthMaskOrNdisp) {

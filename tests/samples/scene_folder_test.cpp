@@ -35,7 +35,8 @@ TEST(SceneFolder, ReadsBackThroughTheIoLayerAsTheGeneratedScene) {
   const io::SceneFolder& folder = *open.scene;
   EXPECT_EQ("made", folder.name);
   EXPECT_EQ(12, folder.maxDisparity);
-  const engine::Camera& camera = folder.calibration.camera;
+  ASSERT_TRUE(folder.calibration.camera.has_value());
+  const engine::Camera& camera = *folder.calibration.camera;
   EXPECT_EQ(kWidth, camera.focal);
   EXPECT_EQ(31.5, camera.cx);
   EXPECT_EQ(19.5, camera.cy);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace stereoprobe::samples {
 namespace {
@@ -179,6 +180,38 @@ TEST(StereoScene, RefusesLayoutsOutsideItsLimits) {
 
     EXPECT_THROW(stereoScene(layout), std::invalid_argument);
   }
+}
+
+// The plain disc (one colour, no texture) of a right frame turned about its centre and moved up
+// lies where the turn puts the disc of the unturned frame: the turn's direction, centre and
+// order after the shift, read on the picture.
+TEST(StereoScene, ATurnedRightFrameShowsTheSceneTurnedAboutItsCentre) {
+  const SceneLayout straight{.width = 320, .height = 240, .seed = 3, .noise = 0, .verticalShift = 3};
+  SceneLayout turned = straight;
+  turned.rightTurn = 5;
+  const Rgb disc{60, 200, 230};  // blue, green, red: the generator's yellow disc
+
+  auto discCentre = [&](const Image& frame) {
+    double x = 0, y = 0, count = 0;
+    for (int32_t row = 0; row < frame.height(); ++row) {
+      for (int32_t column = 0; column < frame.width(); ++column) {
+        if (frame.at(column, row) != disc) continue;
+        x += column;
+        y += row;
+        ++count;
+      }
+    }
+    EXPECT_GT(count, 1000);
+    return std::pair<double, double>{x / count, y / count};
+  };
+  const auto [x0, y0] = discCentre(stereoScene(straight).right);
+  const auto [x1, y1] = discCentre(stereoScene(turned).right);
+
+  const double a = 5 * 3.14159265358979323846 / 180;
+  const double cx = 159.5, cy = 119.5;
+  EXPECT_NEAR(cx + std::cos(a) * (x0 - cx) - std::sin(a) * (y0 - cy), x1, 0.5);
+  EXPECT_NEAR(cy + std::sin(a) * (x0 - cx) + std::cos(a) * (y0 - cy), y1, 0.5);
+  EXPECT_THROW(stereoScene({.width = 64, .height = 48, .rightTurn = 10.5}), std::invalid_argument);
 }
 
 }  // namespace

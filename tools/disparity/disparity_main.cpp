@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -63,7 +64,8 @@ std::string writeOutputs(const tools::Options& o, const engine::MatchParams& par
                          const engine::DisparityResult& result, const tools::RunInput& input) {
   const auto& map = result.disparity;
   const std::optional<engine::GroundTruth>& truth = input.truth;
-  const engine::Camera camera = input.calibration ? input.calibration->camera : engine::Camera{};
+  // Only read for depth and points, which run() allows only with a camera.
+  const engine::Camera camera = input.calibration ? input.calibration->camera.value_or(engine::Camera{}) : engine::Camera{};
   const int32_t w = result.width;
   const int32_t h = result.height;
   io::FileBatch batch;
@@ -174,6 +176,19 @@ std::variant<tools::Sources, std::string> sourcesOf(const tools::Options& o) {
   return sources;
 }
 
+// Depth and points need the left camera, which a calib.txt that gives a range alone lacks.
+std::string geometryProblem(const tools::Options& o, const tools::Sources& sources) {
+  if (!sources.calibration || sources.calibration->camera) return "";
+  const std::pair<const std::string*, const char*> needing[] = {{&o.outDepth, "--depth-out"}, {&o.outPly, "--ply"}};
+  for (const auto& [path, option] : needing) {
+    if (!path->empty()) {
+      return sources.calibrationName + " has no geometry (no cam0, doffs or baseline, only a range): " +
+             option + " needs them";
+    }
+  }
+  return "";
+}
+
 // The range is judged once the calibration is read, before any frame is: a --min-disparity
 // above a calibration's ndisp - 1 is the arguments' mistake, as it is with --max-disparity.
 int run(const tools::Options& o) {
@@ -184,6 +199,7 @@ int run(const tools::Options& o) {
   if (const auto* problem = std::get_if<std::string>(&ranged)) return misuse(*problem);
   const engine::MatchParams& params = std::get<engine::MatchParams>(ranged);
   if (o.costCurve) return printCostCurve(o, params, sources);
+  if (std::string problem = geometryProblem(o, sources); !problem.empty()) return failure(problem);
   auto input = tools::loadRunInput(sources);
   if (const auto* problem = std::get_if<std::string>(&input)) return failure(*problem);
   return computeAndReport(o, params, std::get<tools::RunInput>(input));

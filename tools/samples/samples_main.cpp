@@ -1,5 +1,6 @@
 // Writes a random-dot stereo pair, or a scene with known disparities, as two 24-bit BMP files
 // or as a Middlebury scene folder.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -24,17 +25,18 @@ constexpr const char* kUsage =
     "\n"
     "       stereoprobe-samples LEFT.bmp RIGHT.bmp --scene [--width W] [--height H] [--seed S]\n"
     "                           [--max-disparity D] [--noise N] [--vertical-shift R]\n"
-    "                           [--ground-truth GT.pfm]\n"
+    "                           [--right-turn A] [--ground-truth GT.pfm]\n"
     "Writes a textured scene instead: a slanted ground, a far wall with repeated stripes,\n"
     "objects facing the camera and slanted away from it, texture-less parts and occlusions.\n"
     "Its disparities lie in 0..D (default W / 8, at most W / 2); N is the sensor noise in\n"
     "levels (default 2). --ground-truth writes the true disparity of every left pixel as a\n"
     "little-endian PFM, bottom row first, +inf where it is unknown (hidden in the right frame,\n"
     "or matching outside it). --vertical-shift moves the right frame up by R rows (down when\n"
-    "negative), as a pair that is not quite rectified.\n"
+    "negative), and --right-turn turns it by A degrees about its centre (anticlockwise, at most\n"
+    "10 either way), as a pair that is not quite rectified.\n"
     "\n"
     "       stereoprobe-samples --scene-folder DIR [--width W] [--height H] [--seed S]\n"
-    "                           [--max-disparity D] [--noise N] [--vertical-shift R]\n"
+    "                           [--max-disparity D] [--noise N] [--vertical-shift R] [--right-turn A]\n"
     "Writes the scene as a Middlebury scene folder: im0.png and im1.png, calib.txt (focal\n"
     "length W pixels, principal point at the centre, baseline 100 mm, doffs 0, ndisp D + 1),\n"
     "disp0GT.pfm (the disparity of every left pixel) and mask0nocc.png (255 where the right\n"
@@ -57,6 +59,14 @@ bool readOption(std::string_view name, const char* value, Options& options) {
   }
   if (name == "--scene-folder" && value != nullptr && *value != '\0') {
     options.sceneFolder = value;
+    return true;
+  }
+  if (name == "--right-turn") {
+    const std::string_view text = value == nullptr ? "" : value;
+    double degrees = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), degrees);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+    options.scene.rightTurn = degrees;
     return true;
   }
   const auto number = stereoprobe::parseDecimal(value == nullptr ? "" : value);
@@ -124,7 +134,8 @@ int main(int argc, char** argv) {
   const bool sceneFits = options.scene.width >= kMinSceneSize && options.scene.height >= kMinSceneSize &&
                          options.scene.maxDisparity <= options.scene.width / 2 &&
                          options.scene.noise <= 64 &&
-                         std::abs(options.scene.verticalShift) < options.scene.height;
+                         std::abs(options.scene.verticalShift) < options.scene.height &&
+                         std::abs(options.scene.rightTurn) <= kMaxRightTurn;
   const bool toFolder = !options.sceneFolder.empty();
   const bool layoutFits = options.wantScene || toFolder
                               ? sceneFits

@@ -79,7 +79,7 @@ class Scene {
       : m_layout(layout), m_max(maxDisparity), m_surfaces(sceneSurfaces()) {}
 
   // The nearest surface at the left pixel position x (fractional allowed), or -1.
-  int32_t nearestAtLeft(double x, int32_t y) const {
+  int32_t nearestAtLeft(double x, double y) const {
     int32_t best = -1;
     for (int32_t s = 0; s < int32_t(m_surfaces.size()); ++s) {
       if (contains(s, x, y) && (best < 0 || disparity(s, x, y) > disparity(best, x, y))) best = s;
@@ -88,7 +88,7 @@ class Scene {
   }
 
   // The nearest surface seen at the right position xr, with the left position it shows.
-  int32_t nearestAtRight(double xr, int32_t y, double& leftX) const {
+  int32_t nearestAtRight(double xr, double y, double& leftX) const {
     int32_t best = -1;
     double bestDisparity = 0;
     for (int32_t s = 0; s < int32_t(m_surfaces.size()); ++s) {
@@ -108,12 +108,13 @@ class Scene {
     return best;
   }
 
-  double disparity(int32_t s, double x, int32_t y) const {
+  double disparity(int32_t s, double x, double y) const {
     const Surface& f = m_surfaces[s];
     return m_max * (f.alpha + f.beta * u(x) + f.gamma * v(y));
   }
 
-  Rgb shade(int32_t s, double x, int32_t y, int32_t frame, int32_t pixelX) const {
+  // The sensor noise is the frame pixel's own: (noiseX, noiseY).
+  Rgb shade(int32_t s, double x, double y, int32_t frame, int32_t noiseX, int32_t noiseY) const {
     const Paint& p = m_surfaces[s].paint;
     const uint32_t layer = kTextureLayer + 8 * uint32_t(s);
     // In the stripe band the stripes are all there is: windows a period apart are alike, and
@@ -132,7 +133,7 @@ class Scene {
       const double period = std::max(4.0, m_max / 5.0);
       stripes = 70 * std::sin(2 * std::numbers::pi * x / period);
     }
-    const Rgb sensor = randomDot(m_layout.seed, kNoiseLayer + uint32_t(frame), pixelX, y);
+    const Rgb sensor = randomDot(m_layout.seed, kNoiseLayer + uint32_t(frame), noiseX, noiseY);
     auto level = [&](uint8_t base, uint8_t random, double tint) {
       const int32_t noise = int32_t(random % uint32_t(2 * m_layout.noise + 1)) - m_layout.noise;
       const double value = std::round(base + tint * (offset + stripes)) + noise;
@@ -144,9 +145,9 @@ class Scene {
 
  private:
   double u(double x) const { return (x + 0.5) / m_layout.width; }
-  double v(int32_t y) const { return (y + 0.5) / m_layout.height; }
+  double v(double y) const { return (y + 0.5) / m_layout.height; }
 
-  bool contains(int32_t s, double x, int32_t y) const {
+  bool contains(int32_t s, double x, double y) const {
     const Region& r = m_surfaces[s].region;
     switch (r.kind) {
       case Region::Kind::Everywhere: return true;
@@ -166,6 +167,24 @@ class Scene {
   std::array<Surface, 6> m_surfaces;
 };
 
+struct Position {
+  double x;
+  double y;  // from the bottom row
+};
+
+// The right frame's pixel (x, y) before the frame was moved up by verticalShift rows and turned
+// by rightTurn about its centre: the turn undone about the centre, then the shift. Without a
+// turn the position is the pixel's own column and row, exactly.
+Position unturned(const SceneLayout& layout, int32_t x, int32_t y) {
+  if (layout.rightTurn == 0) return {double(x), double(y - layout.verticalShift)};
+  const double a = -layout.rightTurn * std::numbers::pi / 180;
+  const double cx = (layout.width - 1) / 2.0;
+  const double cy = (layout.height - 1) / 2.0;
+  const double dx = x - cx;
+  const double dy = y - cy;
+  return {cx + std::cos(a) * dx - std::sin(a) * dy, cy + std::sin(a) * dx + std::cos(a) * dy - layout.verticalShift};
+}
+
 void requireLimits(const SceneLayout& layout) {
   if (layout.width < kMinSceneSize || layout.height < kMinSceneSize ||
       layout.width > 1 << 15 || layout.height > 1 << 15) {
@@ -179,6 +198,9 @@ void requireLimits(const SceneLayout& layout) {
   }
   if (layout.verticalShift <= -layout.height || layout.verticalShift >= layout.height) {
     throw std::invalid_argument("the vertical shift must lie within the height");
+  }
+  if (!(std::abs(layout.rightTurn) <= kMaxRightTurn)) {
+    throw std::invalid_argument("the right camera's turn must lie in -10..10 degrees");
   }
 }
 
@@ -195,12 +217,13 @@ StereoScene stereoScene(const SceneLayout& layout) {
   for (int32_t y = 0; y < layout.height; ++y) {
     for (int32_t x = 0; x < layout.width; ++x) {
       const int32_t s = scene.nearestAtLeft(x, y);
-      out.left.at(x, y) = scene.shade(s, x, y, 0, x);
+      out.left.at(x, y) = scene.shade(s, x, y, 0, x, y);
       double shown = 0;
-      // The scene row this right pixel shows; rows outside the frame are rendered as well.
-      const int32_t sceneRow = y - layout.verticalShift;
-      const int32_t r = scene.nearestAtRight(x, sceneRow, shown);
-      out.right.at(x, y) = scene.shade(r, shown, sceneRow, 1, x);
+      // Where this right pixel lies in the right frame before the turn and the shift; rows and
+      // columns outside the frame are rendered as well.
+      const Position at = unturned(layout, x, y);
+      const int32_t r = scene.nearestAtRight(at.x, at.y, shown);
+      out.right.at(x, y) = scene.shade(r, shown, at.y, 1, x, y - layout.verticalShift);
 
       // Known where the right camera sees this very point, inside its frame.
       const double d = scene.disparity(s, x, y);

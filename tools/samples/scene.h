@@ -31,7 +31,14 @@ struct SceneLayout {
   // rectified: the left pixel (x, y) then shows in the right frame at (x - d, y + shift). The
   // frames are rendered again, nothing is cut off. |shift| < height.
   int32_t verticalShift = 0;
+  // Degrees the right camera is turned about its optical axis (anticlockwise as its frame shows
+  // the scene): its rows slant across the left frame's, as two photos taken by hand give them.
+  // The right frame is rendered moved by the shift and then turned about its centre, nothing is
+  // cut off; the ground truth stays the unturned pair's. |rightTurn| <= kMaxRightTurn.
+  double rightTurn = 0;
 };
+
+inline constexpr double kMaxRightTurn = 10;  // degrees
 
 inline constexpr int32_t kMinSceneSize = 8;  // pixels, so that every object covers a pixel
 

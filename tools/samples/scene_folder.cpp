@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <utility>
 
@@ -41,6 +42,32 @@ QImage maskPicture(const StereoScene& scene) {
   return mask;
 }
 
+// The mean and the largest |dy| between each left pixel of known disparity and where the right
+// frame shows it: the shift alone, or with a turn the shift turned about the frame's centre.
+std::pair<double, double> rowOffsets(const StereoScene& scene, const SceneLayout& layout) {
+  const double shift = std::abs(layout.verticalShift);
+  if (layout.rightTurn == 0) return {shift, shift};
+  const double a = layout.rightTurn * std::numbers::pi / 180;
+  const double cx = (layout.width - 1) / 2.0;
+  const double cy = (layout.height - 1) / 2.0;
+  double sum = 0;
+  double largest = 0;
+  int64_t count = 0;
+  for (int32_t y = 0; y < layout.height; ++y) {
+    for (int32_t x = 0; x < layout.width; ++x) {
+      const float d = scene.groundTruth[size_t(y) * size_t(layout.width) + size_t(x)];
+      if (!std::isfinite(d)) continue;
+      const double dx = x - d - cx;
+      const double dy = y + layout.verticalShift - cy;
+      const double offset = std::abs(cy + std::sin(a) * dx + std::cos(a) * dy - y);
+      sum += offset;
+      largest = std::max(largest, offset);
+      ++count;
+    }
+  }
+  return {count == 0 ? shift : std::round(1000 * sum / double(count)) / 1000, std::round(1000 * largest) / 1000};
+}
+
 }  // namespace
 
 std::string sceneCalibrationText(const StereoScene& scene, const SceneLayout& layout) {
@@ -54,7 +81,7 @@ std::string sceneCalibrationText(const StereoScene& scene, const SceneLayout& la
     least = std::min(least, d);
     most = std::max(most, d);
   }
-  const std::string shift = number(std::abs(layout.verticalShift));
+  const auto [dyMean, dyLargest] = rowOffsets(scene, layout);
   const std::pair<const char*, std::string> lines[] = {
       {"cam0", camera},
       {"cam1", camera},
@@ -66,8 +93,8 @@ std::string sceneCalibrationText(const StereoScene& scene, const SceneLayout& la
       {"isint", "0"},
       {"vmin", number(std::floor(least))},
       {"vmax", number(std::ceil(most))},
-      {"dyavg", shift},
-      {"dymax", shift},
+      {"dyavg", number(dyMean)},
+      {"dymax", number(dyLargest)},
   };
   std::string text;
   for (const auto& [key, value] : lines) text.append(key).append("=").append(value).append("\n");

@@ -13,7 +13,8 @@ inline constexpr double kSceneBaselineMm = 100;
 
 // The calib.txt of a generated scene: cam0 and cam1, doffs, baseline, width, height,
 // ndisp = maxDisparity + 1 (so that 0..ndisp - 1 covers every disparity), isint 0, vmin and
-// vmax (the known disparities' floor and ceiling), dyavg and dymax (|verticalShift|).
+// vmax (the known disparities' floor and ceiling), dyavg and dymax (|verticalShift|; with a turn
+// of the right frame, the mean and the largest |dy| of the known pixels, to 0.001 pixel).
 std::string sceneCalibrationText(const StereoScene& scene, const SceneLayout& layout);
 
 // Writes the scene as a Middlebury scene folder, creating the folder when it is missing:
