@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev                    # the fuzzer (libFuzzer) and the sanitizer build
   xvfb xauth                                  # a display for the screenshots and the 3-D tests, headless
   libopencv-dev                               # benchmark comparison only (OpenCV's matchers)
+  python3-opencv python3-numpy                # the whole-process measurement against OpenCV (as-users-get-it.py)
 )
 
 sudo_if_needed=()
