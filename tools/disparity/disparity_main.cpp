@@ -9,7 +9,6 @@
 #include <variant>
 #include <vector>
 
-#include "core/stereo_pair.h"
 #include "engine/cost_curve.h"
 #include "engine/depth.h"
 #include "engine/disparity.h"
@@ -163,9 +162,9 @@ std::variant<tools::Sources, std::string> sourcesOf(const tools::Options& o) {
 
 int run(const tools::Options& o) {
   if (o.costCurve) {
-    PairPtr pair = allocateZeroedPair();
-    if (std::string problem = tools::loadFramePair(o.left, o.right, *pair); !problem.empty()) return failure(problem);
-    return printCostCurve(o, engine::sampleViewOf(*pair, Side::Left), engine::sampleViewOf(*pair, Side::Right));
+    tools::FramePair frames;
+    if (std::string problem = tools::loadFramePair(o.left, o.right, frames); !problem.empty()) return failure(problem);
+    return printCostCurve(o, engine::sampleViewOf(frames.left), engine::sampleViewOf(frames.right));
   }
   auto sources = sourcesOf(o);
   if (const auto* problem = std::get_if<std::string>(&sources)) return failure(*problem);
