@@ -7,3 +7,5 @@ add_library(stereoprobe_scores STATIC
   ${CMAKE_CURRENT_LIST_DIR}/names.cpp)
 stereoprobe_include_root(stereoprobe_scores engine)
 target_compile_features(stereoprobe_scores PUBLIC cxx_std_20)
+# names.h reads the method's parameters from disparity.h, whose snapshot holds the core's planes.
+target_link_libraries(stereoprobe_scores PUBLIC stereoprobe_core)

@@ -162,7 +162,7 @@ std::variant<tools::Sources, std::string> sourcesOf(const tools::Options& o) {
 
 int run(const tools::Options& o) {
   if (o.costCurve) {
-    tools::FramePair frames;
+    tools::FrameBufferPair frames;
     if (std::string problem = tools::loadFramePair(o.left, o.right, frames); !problem.empty()) return failure(problem);
     return printCostCurve(o, engine::sampleViewOf(frames.left), engine::sampleViewOf(frames.right));
   }
