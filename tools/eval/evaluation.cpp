@@ -24,7 +24,8 @@ std::string folderName(const std::string& folder) {
 
 }  // namespace
 
-SceneRow evaluateScene(const std::string& folder, const Method& method, int32_t threads) {
+SceneRow evaluateScene(const std::string& folder, const Method& method, int32_t threads,
+                       FramePair* reuse) {
   SceneRow row;
   row.scene = folderName(folder);
   const io::SceneOpen scene = io::openSceneFolder(folder);
@@ -33,14 +34,15 @@ SceneRow evaluateScene(const std::string& folder, const Method& method, int32_t 
     return row;
   }
   row.scene = scene.scene->name;
-  auto input = loadRunInput(sceneSources(*scene.scene));
+  auto input = loadRunInput(sceneSources(*scene.scene), reuse);
   if (const auto* problem = std::get_if<std::string>(&input)) {
     row.error = *problem;
     return row;
   }
-  const RunInput& loaded = std::get<RunInput>(input);
+  RunInput& loaded = std::get<RunInput>(input);
   const engine::MatchParams params = paramsFor(method.params, maxDisparityGiven(method), loaded.calibration);
   auto run = runMap(loaded, params, method.holes, {}, threads);
+  if (reuse != nullptr) loaded.frames.giveBack(reuse->left, reuse->right);
   if (const auto* problem = std::get_if<std::string>(&run)) {
     row.error = *problem;
     return row;
@@ -69,10 +71,11 @@ std::vector<SceneRow> evaluateScenes(const std::vector<std::string>& folders, co
   int32_t done = 0;
   std::mutex reporting;
   auto work = [&] {
+    FramePair frames;  // each worker's frames, read into the same memory scene after scene
     for (int32_t k = next++; k < total; k = next++) {
       SceneRow row;
       try {
-        row = evaluateScene(folders[size_t(k)], method, threadsEach);
+        row = evaluateScene(folders[size_t(k)], method, threadsEach, &frames);
       } catch (const std::exception& error) {  // not enough memory, say: this scene fails, the rest go on
         row.scene = folderName(folders[size_t(k)]);
         row.error = error.what();

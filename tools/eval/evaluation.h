@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "tools/disparity/method_options.h"
+#include "tools/disparity/run_input.h"
 #include "tools/eval/results.h"
 
 namespace stereoprobe::tools {
 
 // One scene folder through the same steps as stereoprobe-disparity --scene: its row, with the
 // reason in it when the scene cannot be evaluated. threads: the engine's, 0 = every core.
-SceneRow evaluateScene(const std::string& folder, const Method& method, int32_t threads);
+// `reuse`: the frames' memory of the scene before, which this one reads into and hands back.
+SceneRow evaluateScene(const std::string& folder, const Method& method, int32_t threads,
+                       FramePair* reuse = nullptr);
 
 // Called after each scene, from the thread that evaluated it, serialised.
 using SceneProgress = std::function<void(int32_t done, int32_t total)>;
