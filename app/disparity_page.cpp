@@ -102,15 +102,17 @@ void TDisparityPage::BindKeys() {
   }
   // Only while the page is shown, and not while a spin box or a list has the focus: on the
   // first page and in those controls the arrows keep their usual work. The focus also moves
-  // while the window is being destroyed, so the controls are held by guarded pointers and the
-  // window itself is never touched here.
-  const QPointer<QTabWidget> pages = &m_pages;
-  const QPointer<QWidget> sheet = Sheet;
+  // while the window is being destroyed (the tab widget clears it from its own destructor), so
+  // the controls are held as plain objects and checked by their dynamic type: a widget already
+  // in its destructor is no longer a tab widget, and the window itself is never touched here.
+  const QPointer<QObject> pages = &m_pages;
+  const QPointer<QObject> sheet = Sheet;
   const auto enableNudges = [pages, sheet, nudges] {
-    if (pages == nullptr || sheet == nullptr) return;
+    const auto* tabs = qobject_cast<const QTabWidget*>(pages.data());
+    if (tabs == nullptr || sheet.isNull()) return;
     QWidget* focus = QApplication::focusWidget();
     const bool stepping = qobject_cast<QAbstractSpinBox*>(focus) || qobject_cast<QComboBox*>(focus);
-    const bool shown = pages->currentWidget() == sheet;
+    const bool shown = tabs->currentWidget() == sheet.data();
     for (const QPointer<QShortcut>& shortcut : *nudges) {
       if (shortcut != nullptr) shortcut->setEnabled(shown && !stepping);
     }
