@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/pixel_view.h"
 #include "engine/sample_view.h"
 
 namespace stereoprobe::engine {
@@ -22,6 +23,11 @@ class StereoSnapshot {
   // sides of one pair. Throws std::invalid_argument otherwise: that is a caller's mistake.
   static StereoSnapshot take(const SampleView& left, const SampleView& right);
 
+  // Both frames straight from 8-bit samples in any layout (a NumPy array's, an OpenCV
+  // picture's), with no copy in between; a grey frame gives three equal planes. They must be of
+  // one size: std::invalid_argument otherwise. Every byte the views reach must be readable.
+  static StereoSnapshot ofPixels(const PixelView& left, const PixelView& right);
+
   StereoSnapshot() = default;  // 0 x 0
 
   int32_t width() const { return m_width; }
@@ -34,6 +40,11 @@ class StereoSnapshot {
   }
 
  private:
+  static StereoSnapshot sized(int32_t width, int32_t height);
+  int16_t* rowToWrite(Frame frame, int32_t channel, int32_t y) {
+    return const_cast<int16_t*>(row(frame, channel, y));
+  }
+
   int32_t m_width = 0;            // pixels
   int32_t m_height = 0;           // pixels
   std::vector<int16_t> m_samples; // 2 frames x 3 channels x height x width

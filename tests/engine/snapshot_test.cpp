@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "engine/pair_view.h"
+#include "engine/pixel_view.h"
 #include "tests/engine/engine_fixtures.h"
+#include "tools/samples/random_dot.h"
 
 namespace stereoprobe::testing {
 namespace {
@@ -83,6 +86,120 @@ TEST(StereoSnapshot, RefusesViewsThatDoNotFit) {
 
   EXPECT_THROW(StereoSnapshot::take(left, smaller), std::invalid_argument);
   EXPECT_THROW(StereoSnapshot::take(tooLong, left), std::invalid_argument);
+}
+
+// Every sample of a snapshot: frame by frame, channel by channel, row by row.
+std::vector<int16_t> samplesOf(const StereoSnapshot& snapshot) {
+  std::vector<int16_t> all;
+  for (const auto frame : {StereoSnapshot::Frame::Left, StereoSnapshot::Frame::Right}) {
+    for (int32_t c = 0; c < 3; ++c) {
+      for (int32_t y = 0; y < snapshot.height(); ++y) {
+        const int16_t* row = snapshot.row(frame, c, y);
+        all.insert(all.end(), row, row + snapshot.width());
+      }
+    }
+  }
+  return all;
+}
+
+// How a picture may lie in memory. channelStride 0 is grey (the image's blue taken for all
+// three), -1 red first (an RGB picture), 1 blue first; a flipped picture runs bottom row first.
+struct PixelLayout {
+  const char* name;
+  int64_t pixelStride;    // bytes
+  int64_t channelStride;  // bytes
+  int64_t rowPadding;     // bytes after each row's pixels
+  bool flipped;
+};
+
+// The image written into bytes as the layout lays it out, and the view that reads it.
+engine::PixelView laidOut(const samples::Image& image, const PixelLayout& layout, std::vector<uint8_t>& bytes) {
+  const int64_t rowBytes = image.width() * layout.pixelStride + layout.rowPadding;
+  bytes.assign(size_t(rowBytes * image.height()), 0xEE);
+  const int64_t rowStride = layout.flipped ? -rowBytes : rowBytes;
+  const int64_t firstRow = layout.flipped ? rowBytes * (image.height() - 1) : 0;
+  const int64_t firstChannel = layout.channelStride < 0 ? 2 : 0;
+  uint8_t* topLeft = bytes.data() + firstRow + firstChannel;
+  for (int32_t v = 0; v < image.height(); ++v) {
+    for (int32_t u = 0; u < image.width(); ++u) {
+      const samples::Rgb pixel = image.at(u, image.height() - 1 - v);
+      uint8_t* at = topLeft + v * rowStride + u * layout.pixelStride;
+      if (layout.channelStride == 0) {
+        at[0] = pixel.blue;
+        continue;
+      }
+      at[0] = pixel.blue;
+      at[layout.channelStride] = pixel.green;
+      at[2 * layout.channelStride] = pixel.red;
+    }
+  }
+  return {topLeft, image.width(), image.height(), rowStride, layout.pixelStride, layout.channelStride};
+}
+
+// The packed layouts take the fast paths, the others the literal one; the width leaves a tail
+// after whole vectors of every target (16, 32 and 64 lanes).
+TEST(StereoSnapshot, OfPixelsHoldsWhatTheSamePairTakesInEveryLayout) {
+  constexpr int32_t kWidth = 77;
+  constexpr int32_t kHeight = 9;
+  const samples::StereoImages images = samples::randomDotPair(
+      {.width = kWidth, .height = kHeight, .seed = 5, .backgroundShiftX = -2, .squareShiftX = -4, .squareSize = 4});
+  const PixelLayout kLayouts[] = {
+      {"packed B, G, R", 3, 1, 0, false},
+      {"packed B, G, R, padded rows", 3, 1, 5, false},
+      {"B, G, R, A", 4, 1, 0, false},
+      {"R, G, B", 3, -1, 0, false},
+      {"packed B, G, R, bottom row first", 3, 1, 0, true},
+      {"packed grey", 1, 0, 0, false},
+      {"every other byte grey, bottom row first", 2, 0, 3, true},
+  };
+  for (const PixelLayout& layout : kLayouts) {
+    SCOPED_TRACE(layout.name);
+    const bool grey = layout.channelStride == 0;
+    samples::Image left = images.left;
+    samples::Image right = images.right;
+    for (samples::Image* image : {&left, &right}) {
+      for (int32_t y = 0; y < kHeight && grey; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) image->at(x, y).green = image->at(x, y).red = image->at(x, y).blue;
+      }
+    }
+    const PairPtr pair = pairOfSize(kWidth, kHeight);
+    fill(pair->LeftPixels, left);
+    fill(pair->RightPixels, right);
+    const std::vector<int16_t> expected = samplesOf(StereoSnapshot::take(
+        engine::sampleViewOf(*pair, Side::Left), engine::sampleViewOf(*pair, Side::Right)));
+    std::vector<uint8_t> leftBytes, rightBytes;
+    const engine::PixelView leftView = laidOut(left, layout, leftBytes);
+    const engine::PixelView rightView = laidOut(right, layout, rightBytes);
+
+    forEachTarget([&] {
+      const StereoSnapshot snapshot = StereoSnapshot::ofPixels(leftView, rightView);
+
+      EXPECT_EQ(kWidth, snapshot.width());
+      EXPECT_EQ(kHeight, snapshot.height());
+      EXPECT_EQ(expected, samplesOf(snapshot));
+    });
+  }
+}
+
+TEST(StereoSnapshot, OfPixelsTakesTheTopRowAsTheHighest) {
+  const uint8_t picture[2][2][3] = {{{1, 2, 3}, {4, 5, 6}}, {{7, 8, 9}, {10, 11, 12}}};
+  const engine::PixelView view{&picture[0][0][0], 2, 2, 6, 3, 1};
+
+  const StereoSnapshot snapshot = StereoSnapshot::ofPixels(view, view);
+
+  EXPECT_EQ(1, snapshot.row(StereoSnapshot::Frame::Left, 0, 1)[0]);
+  EXPECT_EQ(6, snapshot.row(StereoSnapshot::Frame::Right, 2, 1)[1]);
+  EXPECT_EQ(8, snapshot.row(StereoSnapshot::Frame::Left, 1, 0)[0]);
+}
+
+TEST(StereoSnapshot, OfPixelsRefusesFramesOfTwoSizes) {
+  const uint8_t picture[6] = {};
+  const engine::PixelView wide{picture, 2, 1, 6, 3, 1};
+  const engine::PixelView high{picture, 1, 2, 3, 3, 1};
+  const engine::PixelView empty{picture, 0, 0, 0, 3, 1};
+
+  EXPECT_THROW(StereoSnapshot::ofPixels(wide, high), std::invalid_argument);
+  EXPECT_EQ(0, StereoSnapshot::ofPixels(empty, empty).width());
 }
 
 }  // namespace
