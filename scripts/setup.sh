@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev                    # the fuzzer (libFuzzer) and the sanitizer build
   xvfb xauth                                  # a display for the screenshots and the 3-D tests, headless
   libopencv-dev                               # the rectify layer (SIFT, MAGSAC++, stereoRectify); the benchmarks compare with its matchers
+  pybind11-dev python3-dev python3-numpy      # the Python module and its benchmark
+  python3-pytest                              # the Python module's tests
 )
 
 sudo_if_needed=()
