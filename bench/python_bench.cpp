@@ -125,12 +125,15 @@ void BM_PythonDisparity(benchmark::State& state) {
   state.counters["numpy_bytes"] = double(peak - before - int64_t(map.nbytes()));
 }
 
-#define STEREOPROBE_RUNS(name) \
-  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("worst", worst)
+// Wall time, and the CPU time of the whole process: the module's work runs on threads of its own.
+void measured(benchmark::internal::Benchmark* runs) {
+  runs->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->ComputeStatistics("worst", worst);
+}
 
-STEREOPROBE_RUNS(BM_EngineAlone)->ArgName("method")->Arg(kPlain)->Arg(kCensusSgm8);
-STEREOPROBE_RUNS(BM_EngineMapOnly)->ArgName("method")->Arg(kPlain)->Arg(kCensusSgm8);
-STEREOPROBE_RUNS(BM_PythonDisparity)
+BENCHMARK(BM_EngineAlone)->Apply(measured)->ArgName("method")->Arg(kPlain)->Arg(kCensusSgm8);
+BENCHMARK(BM_EngineMapOnly)->Apply(measured)->ArgName("method")->Arg(kPlain)->Arg(kCensusSgm8);
+BENCHMARK(BM_PythonDisparity)
+    ->Apply(measured)
     ->ArgNames({"method", "frames"})
     ->Args({kPlain, kPacked})
     ->Args({kCensusSgm8, kPacked})
