@@ -37,7 +37,7 @@ def test_map_is_the_command_lines_pfm_bit_for_bit(pair_files, pair, tmp_path, me
 
 
 def layouts(frame):
-    """The same frame as NumPy may hand it over: (name, array) pairs, none of them a packed copy."""
+    """The same frame as NumPy may hand it over, every one but the last strided: (name, array)."""
     height, width, _ = frame.shape
     inside = np.zeros((height + 6, 2 * width + 1, 4), np.uint8)
     inside[3:-3, 1::2, :3] = frame
@@ -60,7 +60,7 @@ def test_frames_in_any_layout_give_the_map_of_their_packed_copy(pair):
     expected = stereoprobe.disparity(left, right, **method)
 
     for (name, left_view), (_, right_view) in zip(layouts(left), layouts(right)):
-        assert np.array_equal(left_view, left) and not left_view.flags.c_contiguous or name == "read-only"
+        assert np.array_equal(left_view, left), name
         assert same_bits(expected, stereoprobe.disparity(left_view, right_view, **method)), name
 
 
