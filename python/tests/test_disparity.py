@@ -74,9 +74,12 @@ def test_grey_frames_give_the_map_of_their_colour_copy(pair):
                      stereoprobe.disparity(grey[0][:, ::-1][:, ::-1], colour[1], **method))
 
 
-def test_details_hold_what_each_pixel_was_decided_from(pair):
+@pytest.mark.parametrize("method", [dict(radius=2, uniqueness=15),
+                                    dict(radius=0, cost="census", aggregation="sgm8", uniqueness=5)],
+                         ids=["box", "census + sgm8"])
+def test_details_hold_what_each_pixel_was_decided_from(pair, method):
     left, right = pair
-    method = dict(max_disparity=23, radius=2, uniqueness=15)
+    method = dict(max_disparity=23, **method)
     details = stereoprobe.disparity(left, right, return_details=True, **method)
 
     refused = np.isinf(details.disparity)
@@ -85,11 +88,12 @@ def test_details_hold_what_each_pixel_was_decided_from(pair):
     assert np.array_equal(details.winner[~refused], details.disparity[~refused].astype(np.int32))
     for x, y in [(1, 1), (40, 70), (80, 50), (160, 100), (120, 12)]:
         row, column = 100 - y, x - 1
-        d, cost, _ = stereoprobe.cost_curve(left, right, x, y, **method)
-        winner = int(np.argmin(cost))
-        rivals = np.delete(cost, range(max(winner - 1, 0), winner + 2)).min()
-        assert (details.winner[row, column], details.winner_cost[row, column]) == (d[winner], cost[winner])
-        assert details.peak_ratio[row, column] == np.float32(rivals / cost[winner])
+        d, cost, aggregated = stereoprobe.cost_curve(left, right, x, y, **method)
+        decided = cost if aggregated is None else aggregated
+        winner = int(np.argmin(decided))
+        rivals = np.delete(decided, range(max(winner - 1, 0), winner + 2)).min()
+        assert (details.winner[row, column], details.winner_cost[row, column]) == (d[winner], decided[winner])
+        assert details.peak_ratio[row, column] == np.float32(rivals / decided[winner])
 
 
 def test_cost_curve_is_the_command_lines(pair_files, pair):
