@@ -68,8 +68,8 @@ detail::RowSweeper::Setup setupFor(const MatchParams& params, const Extras& extr
           params.minDisparity,
           params.maxDisparity - params.minDisparity + 1,
           params.leftRightTolerance.has_value() || extras.rightWinners,
-          uniqueness || extras.peakRatios,
-          params.subpixel,
+          uniqueness || extras.peakRatios || extras.rivalCosts,
+          params.subpixel || extras.neighbourCosts,
           false,
           census};
 }
@@ -88,6 +88,11 @@ void decideRow(Job& job, const detail::RowSweeper& sweeper, int32_t y) {
     if (job.extras.peakRatios) result.peakRatio[at] = detail::peakRatioOf(best, sweeper.rivalCost(x));
     if (job.extras.rightWinners) result.rightWinner[at] = sweeper.rightWinner(x);
     if (job.extras.winners) result.winner[at] = winner;
+    if (job.extras.rivalCosts) result.rivalCost[at] = sweeper.rivalCost(x);
+    if (job.extras.neighbourCosts) {
+      result.minusCost[at] = sweeper.minusCost(x);
+      result.plusCost[at] = sweeper.plusCost(x);
+    }
 
     if (params.uniquenessPercent &&
         !detail::isUnique(best, sweeper.rivalCost(x), *params.uniquenessPercent)) {
@@ -151,6 +156,11 @@ DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras)
   if (extras.peakRatios) result.peakRatio = filledVector(pixels, 0.0f);
   if (extras.rightWinners) result.rightWinner = filledVector(pixels, int32_t{0});
   if (extras.winners) result.winner = filledVector(pixels, int32_t{0});
+  if (extras.rivalCosts) result.rivalCost = filledVector(pixels, int32_t{0});
+  if (extras.neighbourCosts) {
+    result.minusCost = filledVector(pixels, int32_t{0});
+    result.plusCost = filledVector(pixels, int32_t{0});
+  }
   return result;
 }
 

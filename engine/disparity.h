@@ -91,6 +91,8 @@ struct Extras {
   bool peakRatios = false;   // best cost outside d* +- 1 divided by C(d*) per pixel
   bool rightWinners = false; // the right-referenced integer winner per right pixel
   bool winners = false;      // d* per pixel: the integer winner, refused or not
+  bool rivalCosts = false;   // the best cost outside d* +- 1 per pixel
+  bool neighbourCosts = false;  // C(d* - 1) and C(d* + 1) per pixel
 };
 
 struct DisparityResult {
@@ -104,6 +106,12 @@ struct DisparityResult {
   std::vector<int32_t> rightWinner;   // empty unless asked for; per right pixel X'
   std::vector<int32_t> winner;        // empty unless asked for; d* per pixel, refused or not
                                       // (what the checks and the subpixel rule started from)
+  std::vector<int32_t> rivalCost;     // empty unless asked for; every pixel: the smallest cost
+                                      // outside d* +- 1, detail::kNoRival (INT32_MAX) when no
+                                      // d lies there
+  std::vector<int32_t> minusCost;     // empty unless asked for; every pixel: C(d* - 1), 0 when
+                                      // d* is the range's first disparity
+  std::vector<int32_t> plusCost;      // the same for C(d* + 1), 0 when d* is the last
 };
 
 enum class EngineStatus { Done, Cancelled, InvalidParams };

@@ -316,7 +316,8 @@ class RowDecider {
   RowDecider(const MatchParams& params, const Extras& extras, const Geometry& g,
              DisparityResult& result)
       : m_params(params), m_extras(extras), m_g(g), m_result(result),
-        m_rivals(params.uniquenessPercent.has_value() || extras.peakRatios),
+        m_rivals(params.uniquenessPercent.has_value() || extras.peakRatios || extras.rivalCosts),
+        m_neighbours(params.subpixel || extras.neighbourCosts),
         m_right(params.leftRightTolerance.has_value() || extras.rightWinners) {}
 
   // The arrays the readout of row y fills.
@@ -325,7 +326,7 @@ class RowDecider {
     m_winnerLane.resize(size_t(width));
     m_winnerCost.resize(size_t(width));
     if (m_rivals) m_rivalCost.resize(size_t(width));
-    if (m_params.subpixel) {
+    if (m_neighbours) {
       m_minusCost.resize(size_t(width));
       m_plusCost.resize(size_t(width));
     }
@@ -342,8 +343,8 @@ class RowDecider {
                               m_rivals ? m_rivalCost.data() : nullptr,
                               m_right ? m_rightBest.data() : nullptr,
                               m_right ? m_rightLane.data() : nullptr,
-                              m_params.subpixel ? m_minusCost.data() : nullptr,
-                              m_params.subpixel ? m_plusCost.data() : nullptr};
+                              m_neighbours ? m_minusCost.data() : nullptr,
+                              m_neighbours ? m_plusCost.data() : nullptr};
     return &m_readout;
   }
 
@@ -362,6 +363,11 @@ class RowDecider {
       if (m_extras.peakRatios) m_result.peakRatio[at] = peakRatioOf(best, rival);
       if (m_extras.rightWinners) m_result.rightWinner[at] = rightWinner(x).value_or(dmin);
       if (m_extras.winners) m_result.winner[at] = winner;
+      if (m_extras.rivalCosts) m_result.rivalCost[at] = rival;
+      if (m_extras.neighbourCosts) {
+        m_result.minusCost[at] = m_minusCost[size_t(x - 1)];
+        m_result.plusCost[at] = m_plusCost[size_t(x - 1)];
+      }
 
       if (m_params.uniquenessPercent && !isUnique(best, rival, *m_params.uniquenessPercent)) continue;
       if (m_params.leftRightTolerance) {
@@ -394,6 +400,7 @@ class RowDecider {
   const Geometry& m_g;
   DisparityResult& m_result;
   bool m_rivals;
+  bool m_neighbours;  // C(d* -+ 1): for the subpixel rule or asked for
   bool m_right;
   std::vector<int32_t> m_winnerLane, m_winnerCost, m_rivalCost, m_rightBest, m_rightLane;
   std::vector<int32_t> m_minusCost, m_plusCost;

@@ -77,7 +77,7 @@ TEST(CensusCodes, RefuseARadiusOutsideOneToThree) {
 // The census map with the box on every compiled target, one and three threads, against the
 // literal rule.
 void expectLiteralCensusMap(const TStereoPair& pair, const MatchParams& params) {
-  const engine::Extras extras{true, true, true};
+  const engine::Extras extras{true, true, true, false, true, true};
   const engine::DisparityResult expected = literalMapOf(pair, params, extras);
   forEachTarget([&] {
     for (int32_t threads : {1, 3}) {

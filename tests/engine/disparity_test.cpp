@@ -18,7 +18,7 @@ using engine::EngineStatus;
 using engine::Extras;
 using engine::MatchParams;
 
-constexpr Extras kAllExtras{true, true, true, true};
+constexpr Extras kAllExtras{true, true, true, true, true, true};
 
 // The engine on every compiled target, with one thread and with more threads than usual,
 // against the literal rule.
@@ -48,18 +48,19 @@ TEST(ComputeDisparity, FollowsTheRuleAtEveryRadius) {
 }
 
 // Without the rival and the right winners the sweep runs in 16 bits up to radius 4: every
-// radius of it, with and without the subpixel rule, on ranges that reach past the frame.
+// radius of it, with and without the subpixel rule (and the costs beside d* it reads), on
+// ranges that reach past the frame.
 TEST(ComputeDisparity, FollowsThePlainRuleAtEveryRadiusOfTheNarrowSweep) {
   const PairPtr pair = randomDotPair(23, 14, -2, -5);
   cutOff(*pair, Side::Right, 23 * 9 + 4);
-  const Extras winnerCosts{.winnerCosts = true};
+  const Extras narrowExtras{.winnerCosts = true, .neighbourCosts = true};
 
   for (int32_t radius = 0; radius <= 5; ++radius) {
     for (const bool subpixel : {false, true}) {
       SCOPED_TRACE("radius " + std::to_string(radius) + (subpixel ? ", subpixel" : ""));
       const MatchParams params{.radius = radius, .minDisparity = -3, .maxDisparity = 30,
                                .subpixel = subpixel};
-      expectLiteralRule(*pair, params, winnerCosts);
+      expectLiteralRule(*pair, params, narrowExtras);
       expectLiteralRule(*pair, params, Extras{});
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -62,6 +63,27 @@ inline float literalPeakRatio(const std::vector<int32_t>& curve, int32_t dmin, i
   return static_cast<float>(double(rival) / double(best));
 }
 
+// The smallest cost outside d* +- 1; INT32_MAX (the engine's "no rival") when no d lies there.
+inline int32_t literalRivalCost(const std::vector<int32_t>& curve, int32_t dmin, int32_t winner) {
+  int32_t rival = std::numeric_limits<int32_t>::max();
+  for (size_t i = 0; i < curve.size(); ++i) {
+    if (std::abs(dmin + static_cast<int32_t>(i) - winner) > 1) rival = std::min(rival, curve[i]);
+  }
+  return rival;
+}
+
+// The extras read from a pixel's curve besides the winner's cost and ratio: the rival and the
+// costs beside d* (0 for a neighbour outside the range).
+inline void pushCurveExtras(engine::DisparityResult& result, const engine::Extras& extras,
+                            const std::vector<int32_t>& curve, int32_t dmin, int32_t winner) {
+  const int32_t lane = winner - dmin;
+  if (extras.rivalCosts) result.rivalCost.push_back(literalRivalCost(curve, dmin, winner));
+  if (extras.neighbourCosts) {
+    result.minusCost.push_back(lane > 0 ? curve[size_t(lane - 1)] : 0);
+    result.plusCost.push_back(size_t(lane + 1) < curve.size() ? curve[size_t(lane + 1)] : 0);
+  }
+}
+
 inline engine::DisparityResult literalMap(const TStereoPair& pair,
                                           const engine::MatchParams& params,
                                           const engine::Extras& extras) {
@@ -84,6 +106,7 @@ inline engine::DisparityResult literalMap(const TStereoPair& pair,
       if (extras.winners) result.winner.push_back(winner);
       if (extras.peakRatios) result.peakRatio.push_back(literalPeakRatio(curve, dmin, winner));
       if (extras.rightWinners) result.rightWinner.push_back(rightWinners[size_t(x)]);
+      pushCurveExtras(result, extras, curve, dmin, winner);
 
       bool keep = true;
       if (params.uniquenessPercent) {

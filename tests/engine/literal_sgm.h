@@ -174,6 +174,7 @@ inline engine::DisparityResult literalDecisions(
       if (extras.winners) result.winner.push_back(winner);
       if (extras.peakRatios) result.peakRatio.push_back(literalPeakRatio(curve, dmin, winner));
       if (extras.rightWinners) result.rightWinner.push_back(rightWinners[size_t(x)].value_or(dmin));
+      pushCurveExtras(result, extras, curve, dmin, winner);
 
       bool keep = true;
       if (params.uniquenessPercent) {

@@ -37,6 +37,9 @@ inline void expectSameResult(const engine::DisparityResult& expected,
   expectSameFloats(expected.peakRatio, actual.peakRatio, expected.width);
   EXPECT_EQ(expected.rightWinner, actual.rightWinner);
   EXPECT_EQ(expected.winner, actual.winner);
+  EXPECT_EQ(expected.rivalCost, actual.rivalCost);
+  EXPECT_EQ(expected.minusCost, actual.minusCost);
+  EXPECT_EQ(expected.plusCost, actual.plusCost);
 }
 
 }  // namespace stereoprobe::testing
