@@ -1,6 +1,7 @@
 #include "engine/names.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <string>
 
@@ -41,6 +42,30 @@ constexpr Score kScores[] = {
 {"density", "density", &Scores::density, ScoreUnit::Percent},
 {"d1",      "d1",      &Scores::d1,      ScoreUnit::Percent},
 };
+constexpr RegionName kRegions[] = {
+// region                 key              caption
+{Region::All,           "all",           QT_TRANSLATE_NOOP("stereoprobe::names", "все известные")},
+{Region::NonOccluded,   "nonocc",        QT_TRANSLATE_NOOP("stereoprobe::names", "видимые обеим камерам")},
+{Region::Occluded,      "occluded",      QT_TRANSLATE_NOOP("stereoprobe::names", "в окклюзии")},
+{Region::Textureless,   "textureless",   QT_TRANSLATE_NOOP("stereoprobe::names", "без текстуры")},
+{Region::Discontinuity, "discontinuity", QT_TRANSLATE_NOOP("stereoprobe::names", "у края глубины")},
+};
+
+constexpr CauseName kCauses[] = {
+// cause                 key              caption
+{Cause::Occluded,      "occluded",      QT_TRANSLATE_NOOP("stereoprobe::names", "окклюзия")},
+{Cause::Discontinuity, "discontinuity", QT_TRANSLATE_NOOP("stereoprobe::names", "край глубины")},
+{Cause::Textureless,   "textureless",   QT_TRANSLATE_NOOP("stereoprobe::names", "нет текстуры")},
+{Cause::Ambiguous,     "ambiguous",     QT_TRANSLATE_NOOP("stereoprobe::names", "неоднозначность")},
+{Cause::Other,         "other",         QT_TRANSLATE_NOOP("stereoprobe::names", "другое")},
+};
+
+constexpr Choice<Confidence> kConfidences[] = {
+// value                  word         caption                                                      cell
+{Confidence::Ratio,     "ratio",     QT_TRANSLATE_NOOP("stereoprobe::names", "Отношение пиков"), "ratio"},
+{Confidence::Cost,      "cost",      QT_TRANSLATE_NOOP("stereoprobe::names", "Стоимость"),       "cost"},
+{Confidence::Curvature, "curvature", QT_TRANSLATE_NOOP("stereoprobe::names", "Кривизна"),        "curvature"},
+};
 // clang-format on
 
 template <class Value>
@@ -64,6 +89,13 @@ std::string wordList(std::span<const Choice<Value>> choices) {
     text += choices[k].word;
   }
   return text;
+}
+
+// The fewest digits that read back as the same double: 2, 0.5, 0.1.
+std::string shortestDecimal(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
 }  // namespace
@@ -96,6 +128,29 @@ const Score* scoreKeyed(std::string_view key) {
 const Score& scoreOf(double Scores::*value) {
   return *std::find_if(std::begin(kScores), std::end(kScores), [value](const Score& s) { return s.value == value; });
 }
+
+std::span<const RegionName> regions() { return kRegions; }
+const RegionName& of(Region region) { return kRegions[size_t(region)]; }
+
+std::span<const CauseName> causes() { return kCauses; }
+const CauseName& of(Cause cause) { return kCauses[size_t(causeIndex(cause))]; }
+const char* holeCaption() { return QT_TRANSLATE_NOOP("stereoprobe::names", "дыра"); }
+
+std::span<const Choice<Confidence>> confidences() { return kConfidences; }
+const Choice<Confidence>& of(Confidence confidence) { return entryOf(confidences(), confidence); }
+std::optional<Confidence> confidenceNamed(std::string_view word) { return named(confidences(), word); }
+std::string wordsOf(std::span<const Choice<Confidence>> choices) { return wordList(choices); }
+
+std::string badKey(double threshold) { return "bad_" + shortestDecimal(threshold); }
+
+std::string badCaption(double threshold) {
+  std::string text = shortestDecimal(threshold);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return "bad " + text;
+}
+
+std::string regionColumn(Region region, double threshold) { return badKey(threshold) + "_" + of(region).key; }
+std::string areaColumn(Confidence confidence) { return std::string(kAreaKey) + "_" + of(confidence).word; }
 
 std::string nonOccludedColumn(const Score& score) { return std::string(kNonOccludedKey) + "_" + score.key; }
 std::string nonOccludedCaption(const Score& score) { return std::string(kNonOccludedKey) + " " + score.caption; }

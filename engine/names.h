@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/confidence.h"
 #include "engine/disparity.h"
+#include "engine/regions.h"
 #include "engine/scores.h"
 
 // Every name a method choice or a score goes by, spelled once: the command line's word, the
@@ -73,5 +75,54 @@ inline constexpr const char* kKnownPixelsKey = "known_pixels";
 inline constexpr const char* kNonOccludedKey = "nonocc";
 std::string nonOccludedColumn(const Score& score);
 std::string nonOccludedCaption(const Score& score);
+
+// The regions' scores and the causes of bad pixels (engine/regions.h): the JSON object that
+// holds each, "regions": {"all": {"pixels": N, "bad_2": ...}, ...}, "causes": {"occluded": N,
+// ...}, and their members.
+inline constexpr const char* kRegionsKey = "regions";
+inline constexpr const char* kCausesKey = "causes";
+inline constexpr const char* kPixelsKey = "pixels";
+
+struct RegionName {
+  Region region;
+  const char* key;      // the JSON key and the CSV column's suffix: "occluded"
+  const char* caption;  // the window's regions table
+};
+// In the order of Region.
+std::span<const RegionName> regions();
+const RegionName& of(Region region);
+
+struct CauseName {
+  Cause cause;
+  const char* key;      // the JSON key: "textureless"
+  const char* caption;  // the window's legend and pointer text
+};
+// The bad causes, in the order they are tried.
+std::span<const CauseName> causes();
+const CauseName& of(Cause cause);  // a bad cause
+// The pointer's word for a bad pixel without an estimate, whatever its cause.
+const char* holeCaption();
+
+// The confidences (engine/confidence.h): the word of --confidence, also the JSON key of its
+// curve in "sparsification": {"ratio": {"auc": ..., "auc_optimal": ..., "curve": [...]}, ...}.
+inline constexpr const char* kSparsificationKey = "sparsification";
+inline constexpr const char* kAreaKey = "auc";
+inline constexpr const char* kOptimalAreaKey = "auc_optimal";
+inline constexpr const char* kCurveKey = "curve";
+std::span<const Choice<Confidence>> confidences();
+const Choice<Confidence>& of(Confidence confidence);
+std::optional<Confidence> confidenceNamed(std::string_view word);
+std::string wordsOf(std::span<const Choice<Confidence>> choices);
+
+// The key of bad T, as the scores name theirs: "bad_2", "bad_0.5" (T in its shortest decimal
+// form); and its caption, "bad 2.0", "bad 0.25" (at least one decimal).
+std::string badKey(double threshold);
+std::string badCaption(double threshold);
+
+// The columns stereoprobe-eval --regions adds: bad T over a region, "bad_2_occluded"; the area
+// under a confidence's sparsification curve, "auc_ratio"; and the optimal one's, "auc_optimal"
+// (the same for every confidence: it depends on the bad pixels' count alone).
+std::string regionColumn(Region region, double threshold);
+std::string areaColumn(Confidence confidence);
 
 }  // namespace stereoprobe::engine::names

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/regions.h"
 #include "engine/scores.h"
 
 // Disparity maps out to files and pictures. A map is row-major with the bottom row first, as
@@ -69,6 +70,11 @@ QImage disparityColourImage(std::span<const float> map, int32_t width, int32_t h
 // takes the last class, as it counts as bad; unknown ground truth is black. The map must hold
 // as many values as the truth.
 QImage errorImage(std::span<const float> map, const engine::GroundTruth& truth);
+
+// The causes of a map's errors, one pixel per pixel, in engine::causeColour's colours: each bad
+// pixel its cause's, a good one grey from the left frame's B + G + R, an unscored one black.
+// The causes must hold as many values as the sums.
+QImage causeImage(std::span<const engine::Cause> causes, const engine::FrameSums& left);
 
 // PNG bytes of a picture, at the picture's own depth (16-bit grey stays 16-bit).
 std::vector<uint8_t> encodePng(const QImage& picture);

@@ -1,5 +1,5 @@
-// The two pictures of map_files.h that are drawn rather than stored: the colour map and the
-// error picture.
+// The pictures of map_files.h that are drawn rather than stored: the colour map, the error
+// picture and the causes' picture.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -97,6 +97,17 @@ QImage errorImage(std::span<const float> map, const engine::GroundTruth& truth) 
   requireSize(truth.disparity, truth.width, truth.height);
   return drawMap(truth.width, truth.height,
                  [&](size_t k) { return errorColour(map[k], truth.disparity[k]); });
+}
+
+QImage causeImage(std::span<const engine::Cause> causes, const engine::FrameSums& left) {
+  if (left.width < 0 || left.height < 0 || left.sum.size() != size_t(left.width) * size_t(left.height) ||
+      causes.size() != left.sum.size()) {
+    throw std::invalid_argument("the causes and the frame differ in size");
+  }
+  return drawMap(left.width, left.height, [&](size_t k) {
+    const engine::Rgb8 c = engine::causeColour(causes[k], left.sum[k]);
+    return qRgb(c.red, c.green, c.blue);
+  });
 }
 
 }  // namespace stereoprobe::io

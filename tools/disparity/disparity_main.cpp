@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/stereo_pair.h"
+#include "engine/confidence.h"
 #include "engine/cost_curve.h"
 #include "engine/depth.h"
 #include "engine/disparity.h"
@@ -61,7 +62,8 @@ engine::ProgressCallback terminalProgress() {
 
 // Every output encoded and staged before the first one is renamed into place.
 std::string writeOutputs(const tools::Options& o, const engine::MatchParams& params,
-                         const engine::DisparityResult& result, const tools::RunInput& input) {
+                         const tools::RunResult& run, const tools::RunInput& input) {
+  const engine::DisparityResult& result = run.map;
   const auto& map = result.disparity;
   const std::optional<engine::GroundTruth>& truth = input.truth;
   // Only read for depth and points, which run() allows only with a camera.
@@ -84,6 +86,10 @@ std::string writeOutputs(const tools::Options& o, const engine::MatchParams& par
       stage(o.outPly, [&] {
         return io::encodePly(engine::pointCloud(map, w, h, camera, input.leftRgb),
                              o.plyAscii ? io::PlyForm::Ascii : io::PlyForm::BinaryLittleEndian);
+      }),
+      stage(o.outCauses, [&] { return io::encodePng(io::causeImage(run.regions->causes, run.left)); }),
+      stage(o.outConfidence, [&] {
+        return io::encodePfm(engine::confidenceMap(o.confidence, engine::decisionCostsOf(result, params)), w, h);
       }),
   };
   for (const io::WriteVerdict& verdict : verdicts) {
@@ -131,9 +137,17 @@ int computeAndReport(const tools::Options& o, const engine::MatchParams& params,
     return failure("--png16 holds disparities 0..255 only; the calibration's range is 0.." +
                    std::to_string(params.maxDisparity));
   }
-  if (!o.outError.empty() && !input.truth) return failure("--error-image needs a ground truth; " + o.scene + " has none");
+  if (!input.truth) {
+    for (const auto& [asked, option] : {std::pair{!o.outError.empty(), "--error-image"},
+                                        std::pair{o.regions, "--regions"}, std::pair{!o.outCauses.empty(), "--cause-image"}}) {
+      if (asked) return failure(std::string(option) + " needs a ground truth; " + o.scene + " has none");
+    }
+  }
   const engine::ProgressCallback progress = terminalProgress();
-  auto run = tools::runMap(input, params, o.holes, progress);
+  tools::RunAsks asks;
+  asks.decisionCosts = !o.outConfidence.empty();
+  if (o.regions || !o.outCauses.empty()) asks.regions = o.regionRules;
+  auto run = tools::runMap(input, params, o.holes, progress, 0, asks);
   if (progress) std::fputs("\r                         \r", stderr);
   if (const auto* problem = std::get_if<std::string>(&run)) return failure(*problem);
   const tools::RunResult& result = std::get<tools::RunResult>(run);
@@ -141,7 +155,11 @@ int computeAndReport(const tools::Options& o, const engine::MatchParams& params,
   tools::ReportExtras extras;
   extras.nonOccluded = result.nonOccluded;
   if (auto problem = addRectification(o, params, input, extras)) return failure(*problem);
-  if (std::string problem = writeOutputs(o, params, result.map, input); !problem.empty()) return failure(problem);
+  if (o.regions) {
+    extras.regions = &*result.regions;
+    extras.badThreshold = o.regionRules.badThreshold;
+  }
+  if (std::string problem = writeOutputs(o, params, result, input); !problem.empty()) return failure(problem);
   const tools::RunFacts facts{result.map.width, result.map.height, params,
                               tools::validPercent(result.map.disparity), result.milliseconds};
   if (!o.json) {

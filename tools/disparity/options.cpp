@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "engine/names.h"
 #include "io/map_files.h"
 #include "tools/run/method_options.h"
 
@@ -19,6 +20,10 @@ const char* const kUsage =
     "           [--gt FILE [--gt-scale S]] [--holes bad|exclude|fill] [--json]\n"
     "           [--calib FILE] [--depth-out Z.pfm] [--ply CLOUD.ply [--ply-ascii]]\n"
     "           [--check-rectification [--max-dy K]] [--cost-curve X Y]\n"
+    "           [--regions] [--cause-image CAUSES.png] [--bad-threshold T]\n"
+    "           [--textureless-width W] [--textureless-threshold t] [--discontinuity-gap G]\n"
+    "           [--discontinuity-width W] [--ambiguity P]\n"
+    "           [--confidence-out CONF.pfm [--confidence ratio|cost|curvature]]\n"
     "       stereoprobe-disparity --scene DIR [the options above but --gt, --gt-scale, --calib]\n";
 
 const std::string kHelp = std::string(
@@ -54,7 +59,18 @@ const std::string kHelp = std::string(
     "                      report how far the rows are off (dy_median, dy_mean_abs,\n"
     "                      dy_ge1_percent, dy_points)\n"
     "  --max-dy K          the offsets searched, 0..16 (default 4)\n"
-    "  --json              one JSON object on stdout instead of the summary on stderr\n"
+    "  --json              one JSON object on stdout instead of the summary on stderr\n")
+    + kRegionHelp + std::string(
+    "                      With --json: \"regions\": {\"all\": {\"pixels\": N, \"bad_2\": P}, ...},\n"
+    "                      \"causes\": {\"occluded\": N, ...}, \"sparsification\": {\"ratio\":\n"
+    "                      {\"auc\": A, \"auc_optimal\": A, \"curve\": [20 values]}, ...}\n"
+    "  --cause-image C.png each bad pixel in its cause's colour: occluded blue (0 114 178),\n"
+    "                      discontinuity vermillion (213 94 0), textureless sky blue (86 180\n"
+    "                      233), ambiguous purple (204 121 167), other yellow (240 228 66); good\n"
+    "                      pixels grey from the left frame, unknown truth black (needs --gt)\n"
+    "  --confidence-out C.pfm  a confidence per pixel, PFM as --out: --confidence ratio (the\n"
+    "                      best cost outside d* +- 1 over C(d*), +inf for none; the default),\n"
+    "                      cost (-C(d*)) or curvature (C(d* - 1) + C(d* + 1) - 2 C(d*))\n"
     "  --cost-curve X Y    print \"d<TAB>cost\" for every d of the range at the left pixel\n"
     "                      (X, Y), and compute nothing else; with sgm4 or sgm8 inside the\n"
     "                      frame \"d<TAB>cost<TAB>aggregated\". The range is the map's: a\n"
@@ -93,6 +109,13 @@ std::string scaleInto(const std::string& text, std::optional<double>& target) {
   return "";
 }
 
+std::string confidenceInto(const std::string& text, engine::Confidence& target) {
+  const std::optional<engine::Confidence> named = engine::names::confidenceNamed(text);
+  if (!named) return "--confidence is " + engine::names::wordsOf(engine::names::confidences()) + ", not \"" + text + "\"";
+  target = *named;
+  return "";
+}
+
 // The options of this program besides the method's (method_options.h).
 const std::map<std::string, OptionRule>& optionTable() {
   using A = const Arguments&;
@@ -111,6 +134,9 @@ const std::map<std::string, OptionRule>& optionTable() {
       {"--json", {0, [](A, Options& o) { o.json = true; return std::string(); }}},
       {"--check-rectification", {0, [](A, Options& o) { o.checkRectification = true; return std::string(); }}},
       {"--max-dy", {1, [](A v, Options& o) { return integerInto("--max-dy", v[0], o.maxVerticalOffset); }}},
+      {"--cause-image", {1, [](A v, Options& o) { return pathInto("--cause-image", v[0], o.outCauses); }}},
+      {"--confidence-out", {1, [](A v, Options& o) { return pathInto("--confidence-out", v[0], o.outConfidence); }}},
+      {"--confidence", {1, [](A v, Options& o) { return confidenceInto(v[0], o.confidence); }}},
       {"--cost-curve", {2, [](A v, Options& o) {
          o.costCurve = true;
          std::string problem = integerInto("--cost-curve X", v[0], o.curveX);
@@ -134,6 +160,12 @@ std::string combinationProblem(const Options& o, const Method& method, const std
   if (!truth && !o.outError.empty()) return "--error-image needs --gt";
   if (o.truthPath.empty() && o.truthScale) return "--gt-scale needs --gt";
   if (!truth && method.given.count("--holes") != 0) return "--holes needs --gt";
+  if (std::string problem = regionProblem(method, !o.outCauses.empty(), "--regions or --cause-image"); !problem.empty()) {
+    return problem;
+  }
+  if (!truth && method.regions) return "--regions needs --gt";
+  if (!truth && !o.outCauses.empty()) return "--cause-image needs --gt";
+  if (seen.count("--confidence") != 0 && o.outConfidence.empty()) return "--confidence needs --confidence-out";
   for (const char* needsCamera : {"--depth-out", "--ply"}) {
     if (!calibrated && seen.count(needsCamera) != 0) {
       return std::string(needsCamera) + " needs a calibration: --calib FILE or --scene DIR";
@@ -151,14 +183,16 @@ std::string combinationProblem(const Options& o, const Method& method, const std
   }
   if (o.costCurve) {
     for (const char* other : {"--out", "--png16", "--color", "--error-image", "--gt", "--gt-scale",
-                              "--holes", "--json", "--depth-out", "--ply", "--check-rectification"}) {
+                              "--holes", "--json", "--depth-out", "--ply", "--check-rectification",
+                              "--regions", "--cause-image", "--confidence-out"}) {
       if (seen.count(other) != 0 || method.given.count(other) != 0) {
         return std::string("--cost-curve computes nothing else: drop ") + other;
       }
     }
   }
   std::set<std::string> outputs;
-  for (const std::string* path : {&o.outPfm, &o.outPng16, &o.outColour, &o.outError, &o.outDepth, &o.outPly}) {
+  for (const std::string* path : {&o.outPfm, &o.outPng16, &o.outColour, &o.outError, &o.outDepth, &o.outPly,
+                                  &o.outCauses, &o.outConfidence}) {
     if (!path->empty() && !outputs.insert(*path).second) return "two outputs name " + *path;
   }
   return "";
@@ -213,6 +247,8 @@ ParsedCommandLine parseCommandLine(const Arguments& arguments) {
   o.params = method.params;
   o.holes = method.holes;
   o.maxDisparityGiven = maxDisparityGiven(method);
+  o.regions = method.regions;
+  o.regionRules = method.regionRules;
   if (std::string problem = combinationProblem(o, method, seen); !problem.empty()) return misuse(problem);
   parsed.request = Request::Run;
   return parsed;

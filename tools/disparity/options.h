@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/confidence.h"
 #include "engine/disparity.h"
+#include "engine/regions.h"
 #include "engine/scores.h"
 
 namespace stereoprobe::tools {
@@ -35,6 +37,11 @@ struct Options {
   bool costCurve = false;           // print C(X, Y, d) over the range and nothing else
   int32_t curveX = 0;               // frame coordinates, any value
   int32_t curveY = 0;
+  bool regions = false;             // the regions' scores, causes and sparsification; with a truth
+  engine::RegionRules regionRules;  // their numbers
+  std::string outCauses;            // the causes' picture; only with a ground truth
+  std::string outConfidence;        // a confidence per pixel, PFM
+  engine::Confidence confidence = engine::Confidence::Ratio;  // the one --confidence-out writes
 };
 
 enum class Request { Run, Help, Version, Misuse };

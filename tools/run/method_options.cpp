@@ -1,5 +1,7 @@
 #include "tools/run/method_options.h"
 
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -35,6 +37,27 @@ const char* const kMethodHelp =
     "  --holes MODE        pixels without an estimate: bad (default), exclude, or fill (each\n"
     "                      hole takes the smaller estimate beside it in its row)\n";
 
+const char* const kRegionHelp =
+    "  --regions           with a truth, also bad T over regions: all, nonocc (known, not\n"
+    "                      occluded), occluded, textureless and discontinuity; the cause of\n"
+    "                      every bad pixel (the first of occluded, discontinuity, textureless,\n"
+    "                      ambiguous, other); and the sparsification curves of the ratio, cost\n"
+    "                      and curvature confidences. Holes count as the scores count them\n"
+    "  --bad-threshold T   bad: no estimate or |d - gt| > T pixels (default 2)\n"
+    "  --textureless-width W, --textureless-threshold t\n"
+    "                      texture-less: the mean of h^2 over (2W+1) x (2W+1) pixels is below\n"
+    "                      (3t)^2, h the larger step of B + G + R to the left and right\n"
+    "                      neighbours; W 0..20 (default 1), t 0..255 grey levels (default 4)\n"
+    "  --discontinuity-gap G, --discontinuity-width W\n"
+    "                      near a depth edge: known, not occluded, and within W pixels (0..20,\n"
+    "                      default 4) of a known pixel whose true disparity differs from a\n"
+    "                      known 4-neighbour's by G or more (default 2)\n"
+    "  --ambiguity P       ambiguous: a d farther than 1 from the winner costs at most\n"
+    "                      (100 + P) % of the winner's cost, 0..100 (default 10)\n"
+    "                      Occluded: 128 in a scene's mask0nocc.png; without a mask, a known\n"
+    "                      pixel whose match X - round(d) lies outside the right frame or is\n"
+    "                      also matched by a pixel of its row more than 1 nearer\n";
+
 namespace {
 
 // One option's reading of its values; "" when they are right, else what is wrong.
@@ -50,6 +73,17 @@ std::string optionalInto(const std::string& name, const std::string& text,
   std::string problem = integerInto(name, text, value);
   if (problem.empty()) target = value;
   return problem;
+}
+
+// A number of at least 0: "--bad-threshold needs a number of at least 0, not \"x\"".
+std::string numberInto(const std::string& name, const std::string& text, double& target) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0) {
+    return name + " needs a number of at least 0, not \"" + text + "\"";
+  }
+  target = value;
+  return "";
 }
 
 // A choice by its word in the table of names: "--cost is sad or census, not \"x\"".
@@ -90,6 +124,23 @@ const std::map<std::string, OptionRule>& methodTable() {
       {"--p2", {1, [](A v, Method& m) { return optionalInto("--p2", v[0], m.params.p2); }}},
       {"--holes",
        {1, [](A v, Method& m) { return namedInto("--holes", v[0], names::holesModes(), m.holes); }}},
+      {"--regions", {0, [](A, Method& m) { m.regions = true; return std::string(); }}},
+      {"--bad-threshold",
+       {1, [](A v, Method& m) { return numberInto("--bad-threshold", v[0], m.regionRules.badThreshold); }}},
+      {"--textureless-width",
+       {1, [](A v, Method& m) { return integerInto("--textureless-width", v[0], m.regionRules.texturelessWidth); }}},
+      {"--textureless-threshold",
+       {1, [](A v, Method& m) {
+          return integerInto("--textureless-threshold", v[0], m.regionRules.texturelessThreshold);
+        }}},
+      {"--discontinuity-gap",
+       {1, [](A v, Method& m) { return numberInto("--discontinuity-gap", v[0], m.regionRules.discontinuityGap); }}},
+      {"--discontinuity-width",
+       {1, [](A v, Method& m) {
+          return integerInto("--discontinuity-width", v[0], m.regionRules.discontinuityWidth);
+        }}},
+      {"--ambiguity",
+       {1, [](A v, Method& m) { return integerInto("--ambiguity", v[0], m.regionRules.ambiguityPercent); }}},
   };
   return kTable;
 }
@@ -142,7 +193,21 @@ bool sameMethod(const Method& a, const Method& b) {
     p.p2 = penalties.p2;
     return p;
   };
-  return filled(a) == filled(b) && a.holes == b.holes && maxDisparityGiven(a) == maxDisparityGiven(b);
+  const bool sameRegions = !a.regions || !b.regions || a.regionRules == b.regionRules;
+  return filled(a) == filled(b) && a.holes == b.holes && maxDisparityGiven(a) == maxDisparityGiven(b) &&
+         sameRegions;
+}
+
+std::string regionProblem(const Method& method, bool causesAsked, const char* needs) {
+  if (auto problem = engine::regionRulesProblem(method.regionRules)) return *problem;
+  if (method.regions || causesAsked) return "";
+  for (const char* rule : {"--bad-threshold", "--textureless-width", "--textureless-threshold",
+                           "--discontinuity-gap", "--discontinuity-width", "--ambiguity"}) {
+    if (method.given.count(rule) != 0) {
+      return std::string(rule) + " needs " + needs;
+    }
+  }
+  return "";
 }
 
 std::string methodProblem(const Method& method, bool rangeFromData) {

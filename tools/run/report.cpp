@@ -73,7 +73,61 @@ std::string rectificationLines(const ReportExtras& extras) {
   return text + "\n";
 }
 
+// "regions (bad 2.0 over the known pixels):" and a line per region, then the causes' counts
+// and the areas under the sparsification curves.
+std::string regionLines(const engine::MapRegions& figures, double badThreshold) {
+  std::string text = "regions (" + names::badCaption(badThreshold) + "):\n";
+  for (const names::RegionName& region : names::regions()) {
+    const engine::RegionCount& count = figures.report.regions[size_t(region.region)];
+    char line[96];
+    std::snprintf(line, sizeof line, "  %-14s %10lld px %8s %%\n", region.key, static_cast<long long>(count.pixels),
+                  twoDecimals(count.badPercent()).c_str());
+    text += line;
+  }
+  const int64_t bad = figures.report.regions[size_t(engine::Region::All)].bad;
+  text += "causes of the " + std::to_string(bad) + " bad pixels:";
+  const char* separator = " ";
+  for (const names::CauseName& cause : names::causes()) {
+    const int64_t count = figures.report.causes[size_t(engine::causeIndex(cause.cause))];
+    text += separator + std::string(cause.key) + " " + std::to_string(count) + " (" +
+            twoDecimals(bad == 0 ? NAN : 100.0 * double(count) / double(bad)) + " %)";
+    separator = ", ";
+  }
+  text += "\nsparsification, the area under its curve:";
+  for (const names::Choice<engine::Confidence>& confidence : names::confidences()) {
+    text += std::string(" ") + confidence.word + " " +
+            twoDecimals(figures.sparsification[size_t(confidence.value)].area) + " %,";
+  }
+  return text + " optimal " + twoDecimals(figures.sparsification.front().optimalArea) + " %\n";
+}
+
 }  // namespace
+
+std::string jsonRegions(const engine::MapRegions& figures, double badThreshold) {
+  const std::string bad = names::badKey(badThreshold);
+  std::string json = std::string("\"") + names::kRegionsKey + "\": {";
+  for (const names::RegionName& region : names::regions()) {
+    const engine::RegionCount& count = figures.report.regions[size_t(region.region)];
+    json += std::string(region.region == engine::Region::All ? "" : ", ") + "\"" + region.key + "\": {\"" +
+            names::kPixelsKey + "\": " + std::to_string(count.pixels) + ", \"" + bad + "\": " +
+            jsonNumber(count.badPercent()) + "}";
+  }
+  json += std::string("}, \"") + names::kCausesKey + "\": {";
+  for (const names::CauseName& cause : names::causes()) {
+    json += std::string(cause.cause == engine::Cause::Occluded ? "" : ", ") + "\"" + cause.key + "\": " +
+            std::to_string(figures.report.causes[size_t(engine::causeIndex(cause.cause))]);
+  }
+  json += std::string("}, \"") + names::kSparsificationKey + "\": {";
+  for (const names::Choice<engine::Confidence>& confidence : names::confidences()) {
+    const engine::Sparsification& s = figures.sparsification[size_t(confidence.value)];
+    json += std::string(confidence.value == engine::Confidence::Ratio ? "" : ", ") + "\"" + confidence.word +
+            "\": {\"" + names::kAreaKey + "\": " + jsonNumber(s.area) + ", \"" + names::kOptimalAreaKey +
+            "\": " + jsonNumber(s.optimalArea) + ", \"" + names::kCurveKey + "\": [";
+    for (size_t i = 0; i < s.curve.size(); ++i) json += (i == 0 ? "" : ", ") + jsonNumber(s.curve[i]);
+    json += "]}";
+  }
+  return json + "}";
+}
 
 std::string jsonNumber(double value) {
   if (!std::isfinite(value)) return "null";
@@ -124,6 +178,7 @@ std::string jsonReport(const RunFacts& facts, const std::optional<engine::Scores
             ", \"dy_ge1_percent\": " + jsonNumber(r.dyAtLeastOnePercent) +
             ", \"dy_points\": " + std::to_string(r.points.size());
   }
+  if (extras.regions != nullptr) json += ", " + jsonRegions(*extras.regions, extras.badThreshold);
   return json + "}\n";
 }
 
@@ -143,6 +198,7 @@ std::string summaryText(const RunFacts& facts, const std::optional<engine::Score
     text += "non-occluded (" + std::to_string(extras.nonOccluded->knownPixels) + " known pixels):\n" +
             scoreLines(*extras.nonOccluded);
   }
+  if (extras.regions != nullptr) text += regionLines(*extras.regions, extras.badThreshold);
   if (extras.rectification) text += rectificationLines(extras);
   return text;
 }

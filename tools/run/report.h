@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/disparity.h"
+#include "engine/map_regions.h"
 #include "engine/rectification.h"
 #include "engine/scores.h"
 
@@ -25,6 +26,8 @@ struct ReportExtras {
   std::optional<engine::RectificationReport> rectification;
   std::optional<double> calibrationDyavg;     // pixels, as the calibration states them
   std::optional<double> calibrationDymax;
+  const engine::MapRegions* regions = nullptr;  // the run's, when asked for; it outlives the report
+  double badThreshold = 2;                      // T of the regions' scores
 };
 
 // Percent of the map's values that are estimates (finite); NaN for an empty map.
@@ -35,8 +38,13 @@ double validPercent(std::span<const float> map);
 // Scores follow only when there are any. Percentages and
 // scores are written with 17 significant digits, so that they read back as the very doubles
 // they were; a score over no pixels (NaN) is null. ms has three decimals. Then, when present,
-// "nonocc": {the same scores and known_pixels over the non-occluded pixels}, and the
-// rectification figures "dy_median", "dy_mean_abs", "dy_ge1_percent", "dy_points".
+// "nonocc": {the same scores and known_pixels over the non-occluded pixels}, the
+// rectification figures "dy_median", "dy_mean_abs", "dy_ge1_percent", "dy_points", and the
+// regions: "regions": {"all": {"pixels": N, "bad_2": P}, "nonocc": ..., "occluded": ...,
+// "textureless": ..., "discontinuity": ...}, "causes": {"occluded": N, ..., "other": N},
+// "sparsification": {"ratio": {"auc": A, "auc_optimal": A*, "curve": [20 percents]}, "cost":
+// ..., "curvature": ...}.
+std::string jsonRegions(const engine::MapRegions& regions, double badThreshold);
 std::string jsonReport(const RunFacts& facts, const std::optional<engine::Scores>& scores,
                        const ReportExtras& extras = {});
 

@@ -4,6 +4,7 @@
 
 #include "core/stereo_pair.h"
 #include "engine/frame_colours.h"
+#include "engine/frame_sums.h"
 #include "engine/pair_view.h"
 #include "io/frame_decoder.h"
 #include "io/ground_truth.h"
@@ -90,13 +91,20 @@ std::variant<engine::MatchParams, std::string> paramsFor(const engine::MatchPara
 }
 
 std::variant<RunResult, std::string> runMap(const RunInput& input, const engine::MatchParams& params,
-                                            engine::HolesMode holes,
-                                            const engine::ProgressCallback& progress, int32_t threads) {
+                                            engine::HolesMode holes, const engine::ProgressCallback& progress,
+                                            int32_t threads, const RunAsks& asks) {
+  const bool regions = asks.regions && input.truth;
+  const engine::Extras extras = asks.decisionCosts || regions ? engine::regionExtras() : engine::Extras{};
   const auto start = std::chrono::steady_clock::now();
-  engine::Outcome outcome = engine::computeDisparity(input.frames, params, {}, progress, nullptr, threads);
+  engine::Outcome outcome = engine::computeDisparity(input.frames, params, extras, progress, nullptr, threads);
   const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
   if (const auto* error = std::get_if<engine::EngineError>(&outcome)) return error->reason;
-  RunResult run{std::move(std::get<engine::DisparityResult>(outcome)), elapsed.count(), {}, {}};
+  RunResult run{std::move(std::get<engine::DisparityResult>(outcome)), elapsed.count(), {}, {}, {}, {}};
+  if (regions) {
+    const engine::OcclusionMask* mask = input.mask ? &*input.mask : nullptr;
+    run.left = engine::frameSumsOf(input.frames, engine::StereoSnapshot::Frame::Left);
+    run.regions = engine::mapRegionsOf(run.left, run.map, params, *input.truth, mask, *asks.regions, holes);
+  }
   if (input.truth) {
     run.scores = engine::scoreMap(run.map.disparity, *input.truth, holes);
     if (input.mask) {

@@ -8,6 +8,7 @@
 
 #include "core/stereo_pair.h"
 #include "engine/disparity.h"
+#include "engine/map_regions.h"
 #include "engine/scores.h"
 #include "engine/snapshot.h"
 #include "io/calibration.h"
@@ -62,17 +63,26 @@ std::string calibrationProblem(const Sources& sources, int32_t width, int32_t he
 std::variant<engine::MatchParams, std::string> paramsFor(const engine::MatchParams& params,
                                                          bool maxDisparityGiven, const Sources& sources);
 
+// What a run computes besides its map and scores.
+struct RunAsks {
+  bool decisionCosts = false;  // the extras a confidence reads (engine::regionExtras())
+  std::optional<engine::RegionRules> regions;  // with a truth: regions, causes, sparsification
+};
+
 struct RunResult {
   engine::DisparityResult map;
   double milliseconds = 0;                 // the computation alone
   std::optional<engine::Scores> scores;    // with a truth
   std::optional<engine::Scores> nonOccluded;  // with a truth and a mask
+  std::optional<engine::MapRegions> regions;  // asked for, with a truth
+  engine::FrameSums left;                  // B + G + R of the left frame, with the regions
 };
 
-// The map and its scores; the engine's refusal (invalid parameters) as its reason.
+// The map and its scores; the engine's refusal (invalid parameters) as its reason. Asked for
+// regions or the decision costs, the map carries engine::regionExtras().
 std::variant<RunResult, std::string> runMap(const RunInput& input, const engine::MatchParams& params,
                                             engine::HolesMode holes,
                                             const engine::ProgressCallback& progress,
-                                            int32_t threads = 0);
+                                            int32_t threads = 0, const RunAsks& asks = {});
 
 }  // namespace stereoprobe::tools
