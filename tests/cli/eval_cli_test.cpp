@@ -129,6 +129,74 @@ TEST(EvalTool, CsvAndJsonHoldEachScenesNumbersAsTheDisparityToolGivesThemAndThei
             heading.substr(heading.find(" ", at + 1)));
 }
 
+// bad 2 over a region and an area under the ratio's curves, from stereoprobe-disparity's JSON.
+std::vector<std::string> regionFields(const std::string& json) {
+  const size_t regions = json.find("\"regions\": {");
+  const size_t ratio = json.find("\"ratio\": {");
+  std::vector<std::string> fields;
+  for (const char* region : {"occluded", "textureless", "discontinuity"}) {
+    fields.push_back(jsonField(json, "bad_2", json.find("\"" + std::string(region) + "\": {", regions)));
+  }
+  fields.push_back(jsonField(json, "auc", ratio));
+  fields.push_back(jsonField(json, "auc_optimal", ratio));
+  return fields;
+}
+
+const std::vector<std::string> kRegionColumns = {"bad_2_occluded", "bad_2_textureless", "bad_2_discontinuity",
+                                                 "auc_ratio", "auc_optimal"};
+
+TEST(EvalTool, RegionsAddColumnsThatAreTheDisparityToolsFiguresAndTheirAverage) {
+  Dataset data;
+
+  const ProcessResult result = runEval({data.dir.path("a"), data.dir.path("b"), "--regions", "--jobs", "1",
+                                        "--csv", data.dir.path("t.csv"), "--json", data.dir.path("t.json")});
+
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  const auto csv = csvRows(readText(data.dir.path("t.csv")));
+  ASSERT_EQ(5u, csv.size());
+  EXPECT_EQ(kRegionColumns, std::vector<std::string>(csv[0].begin() + 11, csv[0].end()));
+  std::vector<double> sums(5, 0);
+  for (size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(data.scenes[k]);
+    const ProcessResult alone = runDisparity({"--scene", data.scenes[k], "--regions", "--json"});
+    ASSERT_EQ(0, alone.exitCode) << alone.err;
+    EXPECT_EQ(regionFields(alone.out), std::vector<std::string>(csv[k + 1].begin() + 11, csv[k + 1].end()));
+    for (size_t c = 0; c < 5; ++c) sums[c] += std::strtod(csv[k + 1][11 + c].c_str(), nullptr);
+  }
+  const std::string average = readText(data.dir.path("t.json")).substr(readText(data.dir.path("t.json")).find("\"average\""));
+  for (size_t c = 0; c < 5; ++c) {
+    EXPECT_EQ(sums[c] / 3, std::strtod(csv[4][11 + c].c_str(), nullptr)) << kRegionColumns[c];
+    EXPECT_EQ(csv[4][11 + c], jsonField(average, kRegionColumns[c])) << kRegionColumns[c];
+  }
+  EXPECT_NE(std::string::npos, result.out.find(" ms occluded bad 2.0 textureless bad 2.0 discontinuity bad 2.0 "
+                                               "auc ratio auc optimal\n")) << result.out;
+}
+
+// A table with regions joined to one without: the columns stay, empty for the scenes that have
+// none, and the average is over the scenes that have them.
+TEST(EvalTool, MergeCarriesTheRegionsAndAveragesThemOverTheScenesThatHaveThem) {
+  Dataset data;
+  const std::string a = data.dir.path("a.json");
+  const std::string b = data.dir.path("b.json");
+  ASSERT_EQ(0, runEval({data.dir.path("a"), "--regions", "--json", a, "--csv", data.dir.path("a.csv")}).exitCode);
+  ASSERT_EQ(0, runEval({data.dir.path("b"), "--json", b}).exitCode);
+
+  const ProcessResult merged = runEval({"--merge", b, a, "--csv", data.dir.path("merged.csv")});
+
+  ASSERT_EQ(0, merged.exitCode) << merged.err;
+  const auto alone = csvRows(readText(data.dir.path("a.csv")));
+  const auto joined = csvRows(readText(data.dir.path("merged.csv")));
+  ASSERT_EQ(5u, joined.size());
+  EXPECT_EQ(alone[0], joined[0]);
+  for (const auto& [row, from] : {std::pair{1, 1}, std::pair{3, 2}}) {  // scene1, scene3
+    EXPECT_EQ(std::vector<std::string>(alone[from].begin() + 11, alone[from].end()),
+              std::vector<std::string>(joined[row].begin() + 11, joined[row].end()));
+  }
+  EXPECT_EQ(std::vector<std::string>(5, ""), std::vector<std::string>(joined[2].begin() + 11, joined[2].end()));
+  EXPECT_EQ(std::vector<std::string>(alone[3].begin() + 11, alone[3].end()),
+            std::vector<std::string>(joined[4].begin() + 11, joined[4].end()));
+}
+
 // Halves run apart (on two machines, say) and joined give the table of one run over all.
 TEST(EvalTool, MergeJoinsTablesOfOneMethodIntoTheTableOfOneRun) {
   Dataset data;
@@ -188,6 +256,10 @@ TEST(EvalTool, MergeComparesTheMethodsNotHowTheyWereWritten) {
       {{"--holes", "exclude"}, {"--holes", "fill"}, false},
       {{"--radius", "3"}, {"--radius", "2"}, false},
       {{"--subpixel"}, {}, false},
+      {{"--regions"}, {"--bad-threshold", "2", "--regions", "--ambiguity", "10"}, true},
+      {{"--regions"}, {}, true},  // the second table's scenes simply have no regions
+      {{"--regions"}, {"--regions", "--discontinuity-width", "3"}, false},
+      {{"--regions", "--bad-threshold", "1"}, {"--regions"}, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.second));
@@ -323,6 +395,10 @@ TEST(EvalTool, RefusalsExitWithTheirStatus) {
       {{dir.path("empty"), "--merge", "a.json"}, 2, "--merge joins finished tables: drop " + dir.path("empty")},
       {{"--merge", "a.json", "--radius", "3"}, 2, "--merge joins finished tables: drop --radius"},
       {{"--merge"}, 2, "--merge needs the JSON tables to join"},
+      {{"--merge", "a.json", "--regions"}, 2, "--merge joins finished tables: drop --regions"},
+      {{dir.path("empty"), "--bad-threshold", "3"}, 2, "--bad-threshold needs --regions"},
+      {{dir.path("empty"), "--regions", "--discontinuity-width", "21"}, 2, "--discontinuity-width 21 is outside 0..20"},
+      {{dir.path("empty"), "--regions", "--ambiguity", "-1"}, 2, "--ambiguity -1 is outside 0..100"},
       {{dir.path("none")}, 1, dir.path("none") + " is not a folder"},
       {{dir.path("empty")}, 1, "no scene folder (im0.png, im1.png and calib.txt) under the folders given"},
       {{"--merge", dir.write("bad.json", {'{', '}'})}, 1,

@@ -7,6 +7,9 @@ const char* const kEvalUsage =
     "           [--cost sad|census] [--census-radius C] [--aggregation box|sgm4|sgm8]\n"
     "           [--p1 N] [--p2 N] [--uniqueness P] [--lr-check T] [--subpixel]\n"
     "           [--holes bad|exclude|fill] [--jobs N] [--csv FILE] [--json FILE]\n"
+    "           [--regions [--bad-threshold T] [--textureless-width W]\n"
+    "           [--textureless-threshold t] [--discontinuity-gap G] [--discontinuity-width W]\n"
+    "           [--ambiguity P]]\n"
     "       stereoprobe-eval --merge A.json B.json... [--csv FILE] [--json FILE]\n";
 
 const std::string kEvalHelp = std::string(
@@ -25,7 +28,13 @@ const std::string kEvalHelp = std::string(
     "each named by the whole path they were found at.\n"
     "\n"
     "Method options, as stereoprobe-disparity takes them:\n")
-    + kMethodHelp + std::string(
+    + kMethodHelp + kRegionHelp + std::string(
+    "                      The table, the CSV and the average then add bad T over the\n"
+    "                      occluded, texture-less and discontinuity pixels and the areas under\n"
+    "                      the ratio's and the optimal sparsification curves (CSV:\n"
+    "                      bad_2_occluded,bad_2_textureless,bad_2_discontinuity,auc_ratio,\n"
+    "                      auc_optimal after ms; empty where a scene has none), and each\n"
+    "                      scene's JSON object its \"regions\", \"causes\", \"sparsification\"\n"
     "\n"
     "  --jobs N            N scenes at once (default: one per core, each engine run then on\n"
     "                      its share of the cores)\n"
@@ -35,8 +44,10 @@ const std::string kEvalHelp = std::string(
     "                      stereoprobe-disparity --scene DIR --json gives it, the average\n"
     "  --merge FILES       join the JSON tables of several runs (machines, array jobs) into\n"
     "                      one table; they must be of one method (the options in any order,\n"
-    "                      defaults written out or not) and hold each scene once: a scene\n"
-    "                      in two of them is refused\n"
+    "                      defaults written out or not; the region rules where both have\n"
+    "                      regions) and hold each scene once: a scene in two of them is\n"
+    "                      refused. The regions' columns are averaged over the scenes that\n"
+    "                      have them\n"
     "  --help, --version\n"
     "\n"
     "Progress shows on stderr when it is a terminal. A scene that fails is reported in its row\n"
@@ -109,6 +120,7 @@ ParsedEvalLine parseEvalLine(const std::vector<std::string>& arguments) {
   }
   if (o.roots.empty()) return misuse("expected the folders to search for scenes");
   if (std::string problem = methodProblem(o.method, true); !problem.empty()) return misuse(problem);
+  if (std::string problem = regionProblem(o.method); !problem.empty()) return misuse(problem);
   parsed.request = EvalRequest::Run;
   return parsed;
 }

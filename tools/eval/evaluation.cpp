@@ -22,6 +22,13 @@ std::string nameOf(const io::FoundScene& found) {
   return found.relative.empty() ? std::filesystem::path(found.resolved).filename().string() : found.relative;
 }
 
+RegionColumns regionColumnsOf(const engine::MapRegions& figures, double badThreshold) {
+  const auto bad = [&](engine::Region region) { return figures.report.regions[size_t(region)].badPercent(); };
+  const engine::Sparsification& ratio = figures.sparsification[size_t(engine::Confidence::Ratio)];
+  return {badThreshold, bad(engine::Region::Occluded), bad(engine::Region::Textureless),
+          bad(engine::Region::Discontinuity), ratio.area, ratio.optimalArea};
+}
+
 }  // namespace
 
 std::vector<SceneToEvaluate> scenesUnder(const std::vector<std::string>& roots) {
@@ -57,7 +64,9 @@ SceneRow evaluateScene(const SceneToEvaluate& toEvaluate, const Method& method, 
     return row;
   }
   const RunInput& loaded = std::get<RunInput>(input);
-  auto run = runMap(loaded, params, method.holes, {}, threads);
+  RunAsks asks;
+  if (method.regions) asks.regions = method.regionRules;
+  auto run = runMap(loaded, params, method.holes, {}, threads, asks);
   if (const auto* problem = std::get_if<std::string>(&run)) {
     row.error = *problem;
     return row;
@@ -68,6 +77,11 @@ SceneRow evaluateScene(const SceneToEvaluate& toEvaluate, const Method& method, 
   row.milliseconds = result.milliseconds;
   ReportExtras extras;
   extras.nonOccluded = result.nonOccluded;
+  if (result.regions) {
+    extras.regions = &*result.regions;
+    extras.badThreshold = method.regionRules.badThreshold;
+    row.regions = regionColumnsOf(*result.regions, method.regionRules.badThreshold);
+  }
   const RunFacts facts{result.map.width, result.map.height, params, validPercent(result.map.disparity),
                        result.milliseconds};
   // stereoprobe-disparity's object, its line feed dropped, with the scene's name first.
