@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/decision.h"
+#include "engine/most_confident.h"
 
 namespace stereoprobe::engine {
 
@@ -27,20 +28,20 @@ int64_t curvatureOf(const DecisionCosts& c, size_t at) {
   return minus + plus - 2 * int64_t{c.best[at]};
 }
 
-// The confidence as an unsigned key in the same order, larger more confident. A ratio is a
-// float >= 0 or +inf, whose bits order as the values do; a cost lies in 0..INT32_MAX. The
-// curvature is clamped into 32 bits, which never bites: the engine's costs stay below 2^27
-// (8 paths of 338,688 + kMaxPenalty), so the curvature lies within +-2^28.
-uint32_t keyOf(Confidence kind, const DecisionCosts& c, size_t at) {
-  switch (kind) {
-    case Confidence::Ratio: return std::bit_cast<uint32_t>(ratioOf(c.best[at], c.rival[at]));
-    case Confidence::Cost: return uint32_t(std::numeric_limits<int32_t>::max() - c.best[at]);
-    case Confidence::Curvature: {
-      constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
-      return uint32_t(std::clamp(curvatureOf(c, at), -kLimit, kLimit) + int64_t{1} + kLimit);
-    }
+// The confidence at a pixel as an unsigned key in the same order, larger more confident. A
+// ratio is a float >= 0 or +inf, whose bits order as the values do; a cost lies in
+// 0..INT32_MAX. The curvature is clamped into 32 bits, which never bites: the engine's costs stay
+// below 2^27 (8 paths of 338,688 + kMaxPenalty), so the curvature lies within +-2^28.
+template <Confidence kKind>
+uint32_t keyOf(const DecisionCosts& c, size_t at) {
+  constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
+  if constexpr (kKind == Confidence::Ratio) {
+    return std::bit_cast<uint32_t>(ratioOf(c.best[at], c.rival[at]));
+  } else if constexpr (kKind == Confidence::Cost) {
+    return uint32_t(kLimit - c.best[at]);
+  } else {
+    return uint32_t(std::clamp(curvatureOf(c, at), -kLimit, kLimit) + int64_t{1} + kLimit);
   }
-  return 0;
 }
 
 void requireCosts(const DecisionCosts& c, size_t pixels) {
@@ -50,76 +51,74 @@ void requireCosts(const DecisionCosts& c, size_t pixels) {
   }
 }
 
-// The bad pixels among the k most confident, for each k of ks (ascending), keys and bad in the
-// order ties are broken by. A histogram of the keys' upper 16 bits places every k in a bucket;
-// only the buckets a k falls inside are ordered, by their lower 16 bits with a counting sort
-// that keeps the tie order: a few passes over the pixels, whatever the confidences hold.
-std::vector<int64_t> badAmongMostConfident(const std::vector<uint32_t>& keys, const std::vector<uint8_t>& bad,
-                                           std::span<const int64_t> ks) {
-  constexpr int32_t kBuckets = 1 << 16;
-  std::vector<int32_t> count(kBuckets, 0), badCount(kBuckets, 0);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    ++count[keys[i] >> 16];
-    badCount[keys[i] >> 16] += bad[i];
-  }
-  struct Inside {
-    size_t cut;
-    int64_t within;     // of the bucket's pixels, in its own order
-    int64_t badBefore;  // in the more confident buckets
-  };
-  std::vector<int64_t> result(ks.size(), 0);
-  std::vector<int32_t> slotOf(kBuckets, -1);
-  std::vector<std::vector<Inside>> insides;
-  int32_t b = kBuckets - 1;
-  int64_t before = 0, badBefore = 0;
-  for (size_t cut = 0; cut < ks.size(); ++cut) {
-    while (before + count[size_t(b)] < ks[cut]) {
-      before += count[size_t(b)];
-      badBefore += badCount[size_t(b)];
-      --b;
-    }
-    const int64_t within = ks[cut] - before;
-    if (within == 0 || within == count[size_t(b)]) {
-      result[cut] = badBefore + (within == 0 ? 0 : badCount[size_t(b)]);
-      continue;
-    }
-    if (slotOf[size_t(b)] < 0) {
-      slotOf[size_t(b)] = int32_t(insides.size());
-      insides.emplace_back();
-    }
-    insides[size_t(slotOf[size_t(b)])].push_back({cut, within, badBefore});
-  }
-  if (insides.empty()) return result;
-
-  std::vector<std::vector<uint32_t>> members(insides.size());  // lower 16 bits << 1 | bad
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const int32_t slot = slotOf[keys[i] >> 16];
-    if (slot >= 0) members[size_t(slot)].push_back((keys[i] & 0xFFFF) << 1 | bad[i]);
-  }
-  std::vector<int32_t> start(kBuckets);
-  std::vector<uint8_t> ordered;
-  for (size_t slot = 0; slot < insides.size(); ++slot) {
-    std::fill(start.begin(), start.end(), 0);
-    for (const uint32_t m : members[slot]) ++start[m >> 1];
-    int32_t next = 0;
-    for (int32_t v = kBuckets - 1; v >= 0; --v) next += std::exchange(start[size_t(v)], next);
-    ordered.assign(members[slot].size(), 0);
-    for (const uint32_t m : members[slot]) ordered[size_t(start[m >> 1]++)] = uint8_t(m & 1);
-    int64_t running = 0;
-    size_t taken = 0;
-    for (const Inside& inside : insides[slot]) {
-      for (; int64_t(taken) < inside.within; ++taken) running += ordered[taken];
-      result[inside.cut] = inside.badBefore + running;
-    }
-  }
-  return result;
-}
-
 // The trapezoids in the order the sum is written: b_1 / 2 first, b_20 / 2 last.
 double areaOf(const std::array<double, kSparsificationSteps>& points) {
   double sum = points.front() / 2;
   for (size_t i = 1; i + 1 < points.size(); ++i) sum += points[i];
   return (sum + points.back() / 2) / kSparsificationSteps;
+}
+
+// The pixels a curve counts (an estimate and a known truth) in the order of ties, the rows from
+// the top and the pixels from the left: their keys, and whether each is bad.
+struct Scored {
+  std::vector<uint32_t> keys;
+  std::vector<uint8_t> bad;
+  int64_t badCount = 0;
+};
+
+template <Confidence kKind>
+void score(std::span<const float> map, const GroundTruth& truth, const DecisionCosts& costs, double badThreshold,
+           Scored& s) {
+  s.keys.resize(map.size());
+  s.bad.resize(map.size());
+  size_t n = 0;
+  int64_t badCount = 0;
+  for (int32_t y = truth.height - 1; y >= 0; --y) {
+    for (size_t at = size_t(y) * truth.width, end = at + truth.width; at < end; ++at) {
+      if (!std::isfinite(map[at]) || !std::isfinite(truth.disparity[at])) continue;
+      const bool bad = std::abs(double(map[at]) - double(truth.disparity[at])) > badThreshold;
+      s.keys[n] = keyOf<kKind>(costs, at);
+      s.bad[n++] = bad;
+      badCount += bad;
+    }
+  }
+  s.keys.resize(n);
+  s.bad.resize(n);
+  s.badCount = badCount;
+}
+
+void scoreFor(Confidence kind, std::span<const float> map, const GroundTruth& truth, const DecisionCosts& costs,
+              double badThreshold, Scored& s) {
+  switch (kind) {
+    case Confidence::Ratio: return score<Confidence::Ratio>(map, truth, costs, badThreshold, s);
+    case Confidence::Cost: return score<Confidence::Cost>(map, truth, costs, badThreshold, s);
+    case Confidence::Curvature: return score<Confidence::Curvature>(map, truth, costs, badThreshold, s);
+  }
+}
+
+Sparsification curvesOf(const Scored& scored) {
+  Sparsification s;
+  s.pixels = int64_t(scored.keys.size());
+  s.bad = scored.badCount;
+  std::array<int64_t, kSparsificationSteps> ks{};
+  for (int32_t i = 1; i <= kSparsificationSteps; ++i) ks[size_t(i - 1)] = i * s.pixels / kSparsificationSteps;
+  const std::vector<int64_t> badFirst = badAmongLargestKeys(scored.keys, scored.bad, ks);
+  for (size_t i = 0; i < ks.size(); ++i) {
+    const int64_t k = ks[i];
+    s.curve[i] = k == 0 ? kNaN : 100.0 * double(badFirst[i]) / double(k);
+    s.optimal[i] = k == 0 ? kNaN : 100.0 * double(std::max<int64_t>(0, k - (s.pixels - s.bad))) / double(k);
+  }
+  s.area = areaOf(s.curve);
+  s.optimalArea = areaOf(s.optimal);
+  return s;
+}
+
+void requireSizes(std::span<const float> map, const GroundTruth& truth, const DecisionCosts& costs) {
+  const size_t pixels = truth.disparity.size();
+  if (map.size() != pixels || size_t(truth.width) * size_t(truth.height) != pixels) {
+    throw std::invalid_argument("sparsificationOf: the map and the truth differ in size");
+  }
+  requireCosts(costs, pixels);
 }
 
 }  // namespace
@@ -140,34 +139,22 @@ std::vector<float> confidenceMap(Confidence kind, const DecisionCosts& c) {
 
 Sparsification sparsificationOf(Confidence kind, std::span<const float> map, const GroundTruth& truth,
                                 const DecisionCosts& costs, double badThreshold) {
-  const size_t pixels = truth.disparity.size();
-  if (map.size() != pixels || size_t(truth.width) * size_t(truth.height) != pixels) {
-    throw std::invalid_argument("sparsificationOf: the map and the truth differ in size");
+  requireSizes(map, truth, costs);
+  Scored scored;
+  scoreFor(kind, map, truth, costs, badThreshold, scored);
+  return curvesOf(scored);
+}
+
+std::array<Sparsification, kConfidenceCount> sparsificationsOf(std::span<const float> map, const GroundTruth& truth,
+                                                               const DecisionCosts& costs, double badThreshold) {
+  requireSizes(map, truth, costs);
+  Scored scored;
+  std::array<Sparsification, kConfidenceCount> curves;
+  for (int32_t kind = 0; kind < kConfidenceCount; ++kind) {
+    scoreFor(static_cast<Confidence>(kind), map, truth, costs, badThreshold, scored);
+    curves[size_t(kind)] = curvesOf(scored);
   }
-  requireCosts(costs, pixels);
-  std::vector<uint32_t> keys;
-  std::vector<uint8_t> bad;
-  for (int32_t y = truth.height - 1; y >= 0; --y) {  // the top row first
-    for (size_t at = size_t(y) * truth.width, end = at + truth.width; at < end; ++at) {
-      if (!std::isfinite(map[at]) || !std::isfinite(truth.disparity[at])) continue;
-      keys.push_back(keyOf(kind, costs, at));
-      bad.push_back(std::abs(double(map[at]) - double(truth.disparity[at])) > badThreshold);
-    }
-  }
-  Sparsification s;
-  s.pixels = int64_t(keys.size());
-  for (const uint8_t b : bad) s.bad += b;
-  std::array<int64_t, kSparsificationSteps> ks{};
-  for (int32_t i = 1; i <= kSparsificationSteps; ++i) ks[size_t(i - 1)] = i * s.pixels / kSparsificationSteps;
-  const std::vector<int64_t> badFirst = badAmongMostConfident(keys, bad, ks);
-  for (size_t i = 0; i < ks.size(); ++i) {
-    const int64_t k = ks[i];
-    s.curve[i] = k == 0 ? kNaN : 100.0 * double(badFirst[i]) / double(k);
-    s.optimal[i] = k == 0 ? kNaN : 100.0 * double(std::max<int64_t>(0, k - (s.pixels - s.bad))) / double(k);
-  }
-  s.area = areaOf(s.curve);
-  s.optimalArea = areaOf(s.optimal);
-  return s;
+  return curves;
 }
 
 }  // namespace stereoprobe::engine

@@ -46,5 +46,8 @@ struct Sparsification {
 // Throws std::invalid_argument when the map, the truth and the costs differ in size.
 Sparsification sparsificationOf(Confidence kind, std::span<const float> map, const GroundTruth& truth,
                                 const DecisionCosts& costs, double badThreshold);
+// Every confidence's, by Confidence, sharing the one pass that finds the pixels counted.
+std::array<Sparsification, kConfidenceCount> sparsificationsOf(std::span<const float> map, const GroundTruth& truth,
+                                                               const DecisionCosts& costs, double badThreshold);
 
 }  // namespace stereoprobe::engine

@@ -1,19 +1,65 @@
 #include "engine/map_regions.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "engine/threads.h"
+
 namespace stereoprobe::engine {
+
+namespace {
+
+// Runs the tasks on up to `threads` threads (this one among them), each task once, and
+// rethrows the first failure. Fewer threads when the system gives none: only slower.
+void runTasks(const std::vector<std::function<void()>>& tasks, int32_t threads) {
+  std::atomic<size_t> next{0};
+  std::vector<std::exception_ptr> failures(tasks.size());
+  const auto work = [&] {
+    for (size_t task = next++; task < tasks.size(); task = next++) {
+      try {
+        tasks[task]();
+      } catch (...) {
+        failures[task] = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int32_t t = 1; t < threads; ++t) {
+    if (!detail::tryStartThread(helpers, work)) break;
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace
 
 MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const MatchParams& params,
                         const GroundTruth& truth, const OcclusionMask* mask, const RegionRules& rules,
                         HolesMode holes) {
   MapRegions figures;
-  figures.regions = regionMapOf(truth, mask, left, rules);
   const DecisionCosts costs = decisionCostsOf(map, params);
-  figures.causes = causesOf(map.disparity, truth, figures.regions, costs, rules, holes);
-  figures.report = regionReportOf(figures.regions, figures.causes);
+  // Four tasks of similar size: the regions with the causes they give, and each confidence's
+  // curve, which needs neither.
+  std::vector<std::function<void()>> tasks = {[&] {
+    figures.regions = regionMapOf(truth, mask, left, rules);
+    figures.causes = causesOf(map.disparity, truth, figures.regions, costs, rules, holes);
+    figures.report = regionReportOf(figures.regions, figures.causes);
+  }};
   for (int32_t kind = 0; kind < kConfidenceCount; ++kind) {
-    figures.sparsification[size_t(kind)] =
-        sparsificationOf(static_cast<Confidence>(kind), map.disparity, truth, costs, rules.badThreshold);
+    tasks.push_back([&, kind] {
+      figures.sparsification[size_t(kind)] =
+          sparsificationOf(static_cast<Confidence>(kind), map.disparity, truth, costs, rules.badThreshold);
+    });
   }
+  const auto cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  runTasks(tasks, std::min(cores, static_cast<int32_t>(tasks.size())));
   return figures;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/regions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -18,21 +19,28 @@ void require(bool condition, const char* what) {
 
 size_t pixelsOf(int32_t width, int32_t height) { return size_t(width) * size_t(height); }
 
-// The sums of values over the (2r + 1)^2 window around each pixel of a row, clipped to the
-// frame, handed to visit(y, sums) row by row: running sums down the columns, then along the
-// row. int32: a window of 41 x 41 values of at most 768^2 (a texture measure) sums to below
-// 10^9.
-template <typename T, typename Visit>
-void forEachWindowRow(const std::vector<T>& values, int32_t width, int32_t height, int32_t r, Visit visit) {
-  std::vector<int32_t> columns(size_t(width), 0), sums(size_t(width), 0);
-  const auto addRow = [&](int32_t y, int32_t sign) {
-    const T* row = values.data() + size_t(y) * width;
-    for (int32_t x = 0; x < width; ++x) columns[size_t(x)] += sign * int32_t(row[x]);
+// The sums of a per-pixel value over the (2r + 1)^2 window around each pixel of a row,
+// clipped to the frame, handed to visit(y, sums) row by row: running sums down the columns,
+// then along the row. valuesOf(y, out) writes row y's values, kept in a ring of the 2r + 2 rows
+// the window needs until they leave it. int32: a window of 41 x 41 values of at most 768^2 (a
+// texture measure) sums to below 10^9.
+template <typename Values, typename Visit>
+void forEachWindowRow(int32_t width, int32_t height, int32_t r, Values valuesOf, Visit visit) {
+  const int32_t ringRows = 2 * r + 2;
+  std::vector<int32_t> columns(size_t(width), 0), sums(size_t(width), 0), ring(size_t(ringRows) * width);
+  const auto ringRow = [&](int32_t y) { return ring.data() + size_t(y % ringRows) * width; };
+  const auto enter = [&](int32_t y) {
+    int32_t* row = ringRow(y);
+    valuesOf(y, row);
+    for (int32_t x = 0; x < width; ++x) columns[size_t(x)] += row[x];
   };
-  for (int32_t y = 0; y < std::min(r, height); ++y) addRow(y, 1);
+  for (int32_t y = 0; y < std::min(r, height); ++y) enter(y);
   for (int32_t y = 0; y < height; ++y) {
-    if (y + r < height) addRow(y + r, 1);
-    if (y - r - 1 >= 0) addRow(y - r - 1, -1);
+    if (y + r < height) enter(y + r);
+    if (y - r - 1 >= 0) {
+      const int32_t* row = ringRow(y - r - 1);
+      for (int32_t x = 0; x < width; ++x) columns[size_t(x)] -= row[x];
+    }
     int32_t sum = 0;
     for (int32_t x = 0; x < std::min(r, width); ++x) sum += columns[size_t(x)];
     for (int32_t x = 0; x < width; ++x) {
@@ -49,28 +57,36 @@ int64_t clippedSpan(int32_t i, int32_t r, int32_t size) {
   return std::min(i + r, size - 1) - std::max(i - r, 0) + 1;
 }
 
-// round(d) = floor(d + 0.5), the matched column X - round(d) in double: a disparity far
-// outside the frame gives a column far outside it, never an overflow.
-double matchedColumn(int32_t x, float d) { return double(x) - std::floor(double(d) + 0.5); }
+// The right column X - round(d) that the left pixel X with the finite disparity d matches,
+// round(v) = floor(v + 0.5); a column outside the frame comes back as 0 or width + 1. A frame is
+// at most a few thousand pixels wide, so beyond 2^20 either way the column is far outside.
+int32_t matchedColumn(int32_t x, int32_t width, float d) {
+  const double v = double(d) + 0.5;
+  if (v >= double(1 << 20)) return 0;
+  if (v <= -double(1 << 20)) return width + 1;
+  int32_t rounded = static_cast<int32_t>(v);  // toward zero; one less below zero makes it floor
+  if (double(rounded) > v) --rounded;
+  return std::clamp(x - rounded, 0, width + 1);
+}
 
 void markOccludedFromTruth(const GroundTruth& truth, std::vector<uint8_t>& flags) {
   const int32_t width = truth.width;
-  std::vector<double> nearest(size_t(width) + 1);  // per right column m: the largest true d
+  std::vector<float> nearest(size_t(width) + 2);  // per right column m: the largest true d
+  std::vector<int32_t> column(static_cast<size_t>(width));
   for (int32_t y = 0; y < truth.height; ++y) {
     const float* row = truth.disparity.data() + size_t(y) * width;
-    std::fill(nearest.begin(), nearest.end(), -std::numeric_limits<double>::infinity());
+    std::fill(nearest.begin(), nearest.end(), -std::numeric_limits<float>::infinity());
     for (int32_t x = 1; x <= width; ++x) {
-      const double m = matchedColumn(x, row[x - 1]);
-      if (std::isfinite(row[x - 1]) && m >= 1 && m <= width) {
-        double& d = nearest[size_t(m)];
-        d = std::max(d, double(row[x - 1]));
-      }
+      if (!std::isfinite(row[x - 1])) continue;
+      const int32_t m = column[size_t(x - 1)] = matchedColumn(x, width, row[x - 1]);
+      nearest[size_t(m)] = std::max(nearest[size_t(m)], row[x - 1]);
     }
     for (int32_t x = 1; x <= width; ++x) {
       const float d = row[x - 1];
       if (!std::isfinite(d)) continue;
-      const double m = matchedColumn(x, d);
-      if (m < 1 || m > width || nearest[size_t(m)] > double(d) + 1) {
+      const int32_t m = column[size_t(x - 1)];
+      // In double: d + 1 is exact there, as the rule reads it.
+      if (m < 1 || m > width || double(nearest[size_t(m)]) > double(d) + 1) {
         flags[size_t(y) * width + x - 1] |= region::kOccluded;
       }
     }
@@ -79,48 +95,57 @@ void markOccludedFromTruth(const GroundTruth& truth, std::vector<uint8_t>& flags
 
 void markTextureless(const FrameSums& left, const RegionRules& rules, std::vector<uint8_t>& flags) {
   const int32_t width = left.width, height = left.height;
-  std::vector<int32_t> squares(left.sum.size(), 0);  // h^2 <= 768^2
-  for (int32_t y = 0; y < height; ++y) {
+  std::vector<int32_t> steps(size_t(std::max(width - 1, 0)));  // |g(X + 1) - g(X)|
+  const auto squaresOf = [&](int32_t y, int32_t* out) {    // h^2 <= 768^2
     const int32_t* g = left.sum.data() + size_t(y) * width;
-    for (int32_t x = 0; x < width; ++x) {
-      int32_t h = 0;
-      if (x > 0) h = std::max(h, std::abs(g[x] - g[x - 1]));
-      if (x + 1 < width) h = std::max(h, std::abs(g[x + 1] - g[x]));
-      squares[size_t(y) * width + x] = h * h;
+    for (int32_t x = 0; x + 1 < width; ++x) steps[size_t(x)] = std::abs(g[x + 1] - g[x]);
+    if (width == 1) out[0] = 0;
+    if (width < 2) return;
+    out[0] = steps[0] * steps[0];
+    for (int32_t x = 1; x + 1 < width; ++x) {
+      const int32_t h = std::max(steps[size_t(x - 1)], steps[size_t(x)]);
+      out[x] = h * h;
     }
-  }
+    out[width - 1] = steps[size_t(width - 2)] * steps[size_t(width - 2)];
+  };
   const int32_t w = rules.texturelessWidth;
   const int64_t limit = int64_t{3 * rules.texturelessThreshold} * (3 * rules.texturelessThreshold);
-  forEachWindowRow(squares, width, height, w, [&](int32_t y, const int32_t* sums) {
+  std::vector<int64_t> columnLimit(static_cast<size_t>(width));  // (3t)^2 x the window's columns
+  for (int32_t x = 0; x < width; ++x) columnLimit[size_t(x)] = limit * clippedSpan(x, w, width);
+  forEachWindowRow(width, height, w, squaresOf, [&](int32_t y, const int32_t* sums) {
     const int64_t rows = clippedSpan(y, w, height);
     uint8_t* row = flags.data() + size_t(y) * width;
-    for (int32_t x = 0; x < width; ++x) {
-      if (sums[x] < limit * rows * clippedSpan(x, w, width)) row[x] |= region::kTextureless;
-    }
+    for (int32_t x = 0; x < width; ++x) row[x] |= (sums[x] < rows * columnLimit[size_t(x)]) * region::kTextureless;
   });
 }
 
 void markDiscontinuities(const GroundTruth& truth, const RegionRules& rules, std::vector<uint8_t>& flags) {
   const int32_t width = truth.width, height = truth.height;
-  const std::vector<float>& d = truth.disparity;
-  const auto steep = [&](size_t a, size_t b) {
-    return std::isfinite(d[b]) && std::abs(double(d[a]) - double(d[b])) >= rules.discontinuityGap;
+  const float* d = truth.disparity.data();
+  const double gap = rules.discontinuityGap;
+  // Both known and at least the gap apart. The difference of two finite floats is finite in
+  // double; with an infinite one it is infinite and with a NaN it is NaN, and both fail.
+  const auto steep = [gap](float a, float b) {
+    const double step = std::abs(double(a) - double(b));
+    return int32_t(step >= gap) & int32_t(step < std::numeric_limits<double>::infinity());
   };
-  std::vector<uint8_t> edges(d.size(), 0);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const size_t at = size_t(y) * width + x;
-      if (!std::isfinite(d[at])) continue;
-      edges[at] = (x > 0 && steep(at, at - 1)) || (x + 1 < width && steep(at, at + 1)) ||
-                  (y > 0 && steep(at, at - width)) || (y + 1 < height && steep(at, at + width));
+  std::vector<int32_t> across(static_cast<size_t>(width) + 1, 0);  // steep(X - 1, X), 0 at the ends
+  const auto edgesOf = [&](int32_t y, int32_t* out) {
+    const float* row = d + size_t(y) * width;
+    for (int32_t x = 1; x < width; ++x) across[size_t(x)] = steep(row[x - 1], row[x]);
+    for (int32_t x = 0; x < width; ++x) out[x] = across[size_t(x)] | across[size_t(x + 1)];
+    if (y > 0) {
+      for (int32_t x = 0; x < width; ++x) out[x] |= steep(row[x], row[x - width]);
     }
-  }
-  forEachWindowRow(edges, width, height, rules.discontinuityWidth, [&](int32_t y, const int32_t* near) {
+    if (y + 1 < height) {
+      for (int32_t x = 0; x < width; ++x) out[x] |= steep(row[x], row[x + width]);
+    }
+  };
+  forEachWindowRow(width, height, rules.discontinuityWidth, edgesOf, [&](int32_t y, const int32_t* near) {
     uint8_t* row = flags.data() + size_t(y) * width;
     for (int32_t x = 0; x < width; ++x) {
-      if ((row[x] & (region::kKnown | region::kOccluded)) == region::kKnown && near[x] > 0) {
-        row[x] |= region::kDiscontinuity;
-      }
+      const bool seen = (row[x] & (region::kKnown | region::kOccluded)) == region::kKnown;
+      row[x] |= (seen & (near[x] > 0)) * region::kDiscontinuity;
     }
   });
 }
@@ -253,16 +278,21 @@ double RegionCount::badPercent() const {
 
 RegionReport regionReportOf(const RegionMap& regions, std::span<const Cause> causes) {
   require(causes.size() == regions.flags.size(), "regionReportOf: the regions and the causes differ in size");
+  // Counted per (flags, cause) first: 16 flag values and 7 verdicts, a few passes' worth less.
+  constexpr size_t kVerdicts = size_t(Cause::Other) + 1;
+  std::array<int64_t, 16 * kVerdicts> counts{};
+  for (size_t at = 0; at < causes.size(); ++at) ++counts[(regions.flags[at] & 15) * kVerdicts + size_t(causes[at])];
   RegionReport report;
-  for (size_t at = 0; at < causes.size(); ++at) {
-    const Cause cause = causes[at];
-    if (cause == Cause::Unscored) continue;
-    const bool bad = isBad(cause);
-    if (bad) ++report.causes[size_t(causeIndex(cause))];
-    for (int32_t r = 0; r < kRegionCount; ++r) {
-      if (!inRegion(regions.flags[at], static_cast<Region>(r))) continue;
-      ++report.regions[size_t(r)].pixels;
-      report.regions[size_t(r)].bad += bad;
+  for (uint8_t flags = 0; flags < 16; ++flags) {
+    for (size_t verdict = size_t(Cause::Good); verdict < kVerdicts; ++verdict) {
+      const int64_t count = counts[flags * kVerdicts + verdict];
+      const bool bad = isBad(static_cast<Cause>(verdict));
+      if (bad) report.causes[size_t(causeIndex(static_cast<Cause>(verdict)))] += count;
+      for (int32_t r = 0; r < kRegionCount; ++r) {
+        if (!inRegion(flags, static_cast<Region>(r))) continue;
+        report.regions[size_t(r)].pixels += count;
+        report.regions[size_t(r)].bad += bad ? count : 0;
+      }
     }
   }
   return report;

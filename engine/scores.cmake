@@ -8,7 +8,11 @@ add_library(stereoprobe_scores STATIC
   ${CMAKE_CURRENT_LIST_DIR}/scores.cpp
   ${CMAKE_CURRENT_LIST_DIR}/regions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/confidence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/most_confident.cpp
   ${CMAKE_CURRENT_LIST_DIR}/map_regions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names.cpp)
 stereoprobe_include_root(stereoprobe_scores engine)
 target_compile_features(stereoprobe_scores PUBLIC cxx_std_20)
+# The sparsification curves are counted on a thread of their own beside the regions.
+find_package(Threads REQUIRED)
+target_link_libraries(stereoprobe_scores PRIVATE Threads::Threads)
