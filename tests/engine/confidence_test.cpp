@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "engine/most_confident.h"
 #include "tests/engine/literal_regions.h"
 
 namespace stereoprobe::engine {
@@ -167,6 +169,45 @@ TEST(Sparsification, MatchesTheLiteralSortOnRandomCosts) {
       EXPECT_EQ(expected.area, actual.area);
       EXPECT_EQ(expected.optimalArea, actual.optimalArea);
     }
+  }
+}
+
+// Keys that part at each of the digits read (the upper 12 bits, the middle 10, the last 10) or
+// at none (equal keys, taken in their order), and the extremes, against a whole stable sort.
+TEST(BadAmongLargestKeys, CountsAsAWholeSortDoesWhereverTheKeysPart) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> values;  // drawn from, with repeats
+  } const kCases[] = {
+      {"apart in the upper bits", {0x00000000u, 0x00100000u, 0x7FF00000u, 0xFFF00000u}},
+      {"apart in the middle bits", {0x12300000u, 0x12300400u, 0x123FFC00u}},
+      {"apart in the last bits", {0x12345000u, 0x12345001u, 0x123453FFu}},
+      {"all equal", {0xABCDEF01u}},
+      {"the extremes", {0u, 1u, 0xFFFFFFFEu, 0xFFFFFFFFu}},
+  };
+  std::mt19937 random(9);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::uniform_int_distribution<size_t> pick(0, c.values.size() - 1);
+    std::uniform_int_distribution<int> coin(0, 2);
+    std::vector<uint32_t> keys;
+    std::vector<uint8_t> bad;
+    for (int i = 0; i < 997; ++i) {
+      keys.push_back(c.values[pick(random)]);
+      bad.push_back(coin(random) == 0);
+    }
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] > keys[b]; });
+    const std::vector<int64_t> ks = {0, 1, 2, 49, 500, 996, 997};
+    std::vector<int64_t> expected;
+    for (const int64_t k : ks) {
+      int64_t count = 0;
+      for (int64_t j = 0; j < k; ++j) count += bad[order[size_t(j)]];
+      expected.push_back(count);
+    }
+
+    EXPECT_EQ(expected, badAmongLargestKeys(keys, bad, ks));
   }
 }
 
