@@ -189,24 +189,30 @@ TEST(RegionsTool, SummaryTabulatesTheRegionsCausesAndAreas) {
   Scene scene;
   const engine::MatchParams params{.maxDisparity = 16};
   const engine::MapRegions f = scene.regions(scene.map(params), params, true, {}, engine::HolesMode::Bad);
+  const auto row = [](const char* name, int64_t pixels, double percent) {
+    char line[96];
+    std::snprintf(line, sizeof line, "  %-14s %10lld px %8.2f %%\n", name, static_cast<long long>(pixels), percent);
+    return std::string(line);
+  };
+  std::string expected = "regions (bad 2.0):\n";
+  const char* regionKeys[] = {"all", "nonocc", "occluded", "textureless", "discontinuity"};
+  for (size_t r = 0; r < 5; ++r) expected += row(regionKeys[r], f.report.regions[r].pixels, f.report.regions[r].badPercent());
+  const int64_t bad = f.report.regions[0].bad;
+  expected += "causes of the " + std::to_string(bad) + " bad pixels:\n";
+  const char* causeKeys[] = {"occluded", "discontinuity", "textureless", "ambiguous", "other"};
+  for (size_t c = 0; c < 5; ++c) expected += row(causeKeys[c], f.report.causes[c], 100.0 * double(f.report.causes[c]) / double(bad));
+  char areas[128];
+  std::snprintf(areas, sizeof areas, "  ratio %.2f %%, cost %.2f %%, curvature %.2f %%, optimal %.2f %%\n",
+                f.sparsification[0].area, f.sparsification[1].area, f.sparsification[2].area,
+                f.sparsification[0].optimalArea);
+  expected += std::string("sparsification, the area under bad 2.0 against density:\n") + areas;
 
   const ProcessResult result = runTool({"--scene", scene.folder, "--regions"});
 
   ASSERT_EQ(0, result.exitCode) << result.err;
   EXPECT_EQ("", result.out);
-  char line[96];
-  std::snprintf(line, sizeof line, "\n  occluded       %10lld px %8.2f %%\n",
-                static_cast<long long>(f.report.regions[2].pixels), f.report.regions[2].badPercent());
-  EXPECT_NE(std::string::npos, result.err.find(std::string("\nregions (bad 2.0):") + "\n  all ")) << result.err;
-  EXPECT_NE(std::string::npos, result.err.find(line)) << result.err << line;
-  const int64_t bad = f.report.regions[0].bad;
-  std::snprintf(line, sizeof line, "causes of the %lld bad pixels: occluded %lld (%.2f %%)", static_cast<long long>(bad),
-                static_cast<long long>(f.report.causes[0]), 100.0 * double(f.report.causes[0]) / double(bad));
-  EXPECT_NE(std::string::npos, result.err.find(line)) << result.err << line;
-  std::snprintf(line, sizeof line, " ratio %.2f %%, cost %.2f %%, curvature %.2f %%, optimal %.2f %%\n",
-                f.sparsification[0].area, f.sparsification[1].area, f.sparsification[2].area,
-                f.sparsification[0].optimalArea);
-  EXPECT_NE(std::string::npos, result.err.find(line)) << result.err << line;
+  ASSERT_NE(std::string::npos, result.err.find("regions (")) << result.err;
+  EXPECT_EQ(expected, result.err.substr(result.err.find("regions (")));
 }
 
 TEST(RegionsTool, ASceneWithoutTruthIsRefusedAndNothingWritten) {

@@ -73,27 +73,29 @@ std::string rectificationLines(const ReportExtras& extras) {
   return text + "\n";
 }
 
-// "regions (bad 2.0 over the known pixels):" and a line per region, then the causes' counts
-// and the areas under the sparsification curves.
+// "  occluded       27811 px    97.43 %": a row of the regions' and the causes' tables.
+std::string countLine(const char* name, int64_t pixels, double percent) {
+  char line[96];
+  std::snprintf(line, sizeof line, "  %-14s %10lld px %8s %%\n", name, static_cast<long long>(pixels),
+                twoDecimals(percent).c_str());
+  return line;
+}
+
+// The regions' pixels and bad T, the causes' pixels and share of the bad ones, and the areas
+// under the sparsification curves.
 std::string regionLines(const engine::MapRegions& figures, double badThreshold) {
   std::string text = "regions (" + names::badCaption(badThreshold) + "):\n";
   for (const names::RegionName& region : names::regions()) {
     const engine::RegionCount& count = figures.report.regions[size_t(region.region)];
-    char line[96];
-    std::snprintf(line, sizeof line, "  %-14s %10lld px %8s %%\n", region.key, static_cast<long long>(count.pixels),
-                  twoDecimals(count.badPercent()).c_str());
-    text += line;
+    text += countLine(region.key, count.pixels, count.badPercent());
   }
   const int64_t bad = figures.report.regions[size_t(engine::Region::All)].bad;
-  text += "causes of the " + std::to_string(bad) + " bad pixels:";
-  const char* separator = " ";
+  text += "causes of the " + std::to_string(bad) + " bad pixels:\n";
   for (const names::CauseName& cause : names::causes()) {
     const int64_t count = figures.report.causes[size_t(engine::causeIndex(cause.cause))];
-    text += separator + std::string(cause.key) + " " + std::to_string(count) + " (" +
-            twoDecimals(bad == 0 ? NAN : 100.0 * double(count) / double(bad)) + " %)";
-    separator = ", ";
+    text += countLine(cause.key, count, bad == 0 ? NAN : 100.0 * double(count) / double(bad));
   }
-  text += "\nsparsification, the area under its curve:";
+  text += "sparsification, the area under " + names::badCaption(badThreshold) + " against density:\n ";
   for (const names::Choice<engine::Confidence>& confidence : names::confidences()) {
     text += std::string(" ") + confidence.word + " " +
             twoDecimals(figures.sparsification[size_t(confidence.value)].area) + " %,";
