@@ -539,6 +539,62 @@ Depth</translation>
         <source>Дыры: заполнить</source>
         <translation>Holes: filled</translation>
     </message>
+    <message>
+        <source>все известные</source>
+        <translation>all known</translation>
+    </message>
+    <message>
+        <source>видимые обеим камерам</source>
+        <translation>seen by both cameras</translation>
+    </message>
+    <message>
+        <source>в окклюзии</source>
+        <translation>occluded</translation>
+    </message>
+    <message>
+        <source>без текстуры</source>
+        <translation>texture-less</translation>
+    </message>
+    <message>
+        <source>у края глубины</source>
+        <translation>near a depth edge</translation>
+    </message>
+    <message>
+        <source>окклюзия</source>
+        <translation>occlusion</translation>
+    </message>
+    <message>
+        <source>край глубины</source>
+        <translation>depth edge</translation>
+    </message>
+    <message>
+        <source>нет текстуры</source>
+        <translation>no texture</translation>
+    </message>
+    <message>
+        <source>неоднозначность</source>
+        <translation>ambiguity</translation>
+    </message>
+    <message>
+        <source>другое</source>
+        <translation>other</translation>
+    </message>
+    <message>
+        <source>Отношение пиков</source>
+        <translation>Peak ratio</translation>
+    </message>
+    <message>
+        <source>Стоимость</source>
+        <translation>Cost</translation>
+    </message>
+    <message>
+        <source>Кривизна</source>
+        <translation>Curvature</translation>
+    </message>
+    <message>
+        <source>дыра</source>
+        <translation>hole</translation>
+    </message>
 </context>
 <context>
     <name>stereoprobe::rectify::names</name>
