@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/file_bytes.h"
+#include "io/frame_decoder.h"
 #include "io/map_files.h"
 #include "tools/eval/eval_options.h"
 #include "tools/eval/evaluation.h"
@@ -57,6 +58,10 @@ int report(const tools::EvalOptions& o, const std::vector<tools::SceneRow>& rows
 }
 
 int evaluate(const tools::EvalOptions& o) {
+  // Qt finds its image readers once, on first use, and that first use is not safe from two
+  // threads at once (a race that corrupts the heap Qt frees at exit): find them here, before
+  // the scenes' threads start.
+  io::pictureNamePatterns();
   for (const std::string& root : o.roots) {
     std::error_code error;
     if (!std::filesystem::is_directory(root, error)) return failure(root + " is not a folder");
