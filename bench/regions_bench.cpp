@@ -2,9 +2,10 @@
 // (0..159) and its truth known everywhere with the occlusion mask, as a Middlebury scene gives
 // them; the map and its scores alone, and the same with the decision costs as extras and the
 // regions, causes and three sparsification curves computed from them. The plain rule (radius
-// 4) and census + SGM-8 (radius 0, the default penalties), each with and without, in one run:
-// compare the medians of the pairs, and run with --benchmark_enable_random_interleaving=true
-// so that a change of the machine's load falls on both.
+// 4) and census + SGM-8 (radius 0, the default penalties), each without, with the costs alone and
+// with the regions, in one run: compare the medians of the stages, and run with
+// --benchmark_enable_random_interleaving=true so that a change of the machine's load falls on
+// all of them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,17 +69,22 @@ engine::MatchParams paramsOf(int64_t method) {
           .censusRadius = 2, .aggregation = engine::Aggregation::Sgm8};
 }
 
-// Arguments: the method, and whether the regions are asked for. Counters: bad2_% of the map,
-// and with the regions the percent of its bad pixels that are occluded.
+// What a run computes: the map and its scores; the map with the decision costs the regions read
+// and its scores; and all of that with the regions, causes and curves.
+enum Stage : int64_t { kMapAlone = 0, kWithCosts = 1, kWithRegions = 2 };
+
+// Arguments: the method and the stage. Counters: bad2_% of the map, and with the regions the
+// percent of its bad pixels that are occluded.
 void BM_Run(benchmark::State& state) {
   const Scene& s = scene();
   const engine::MatchParams params = paramsOf(state.range(0));
-  const bool regions = state.range(1) != 0;
+  const bool costs = state.range(1) != kMapAlone;
+  const bool regions = state.range(1) == kWithRegions;
   const engine::RegionRules rules;
   double bad2 = 0, occluded = 0;
   for (auto _ : state) {
     engine::Outcome outcome =
-        engine::computeDisparity(s.frames, params, regions ? engine::regionExtras() : engine::Extras{}, {}, nullptr);
+        engine::computeDisparity(s.frames, params, costs ? engine::regionExtras() : engine::Extras{}, {}, nullptr);
     const auto& map = std::get<engine::DisparityResult>(outcome);
     const engine::Scores scores = engine::scoreMap(map.disparity, s.truth, engine::HolesMode::Bad);
     bad2 = scores.bad2;
@@ -96,11 +102,8 @@ void BM_Run(benchmark::State& state) {
   if (regions) state.counters["occluded_of_bad_%"] = occluded;
 }
 BENCHMARK(BM_Run)
-    ->ArgNames({"method", "regions"})
-    ->Args({kPlainRule, 0})
-    ->Args({kPlainRule, 1})
-    ->Args({kCensusSgm8, 0})
-    ->Args({kCensusSgm8, 1})
+    ->ArgNames({"method", "stage"})
+    ->ArgsProduct({{kPlainRule, kCensusSgm8}, {kMapAlone, kWithCosts, kWithRegions}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

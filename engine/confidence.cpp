@@ -69,21 +69,21 @@ struct Scored {
 template <Confidence kKind>
 void score(std::span<const float> map, const GroundTruth& truth, const DecisionCosts& costs, double badThreshold,
            Scored& s) {
-  s.keys.resize(map.size());
-  s.bad.resize(map.size());
-  size_t n = 0;
+  // Reserved, not sized: only the pages written are touched, and nothing is zeroed first.
+  s.keys.clear();
+  s.bad.clear();
+  s.keys.reserve(map.size());
+  s.bad.reserve(map.size());
   int64_t badCount = 0;
   for (int32_t y = truth.height - 1; y >= 0; --y) {
     for (size_t at = size_t(y) * truth.width, end = at + truth.width; at < end; ++at) {
       if (!std::isfinite(map[at]) || !std::isfinite(truth.disparity[at])) continue;
       const bool bad = std::abs(double(map[at]) - double(truth.disparity[at])) > badThreshold;
-      s.keys[n] = keyOf<kKind>(costs, at);
-      s.bad[n++] = bad;
+      s.keys.push_back(keyOf<kKind>(costs, at));
+      s.bad.push_back(bad);
       badCount += bad;
     }
   }
-  s.keys.resize(n);
-  s.bad.resize(n);
   s.badCount = badCount;
 }
 

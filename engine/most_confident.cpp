@@ -71,12 +71,6 @@ void fixDigit(std::vector<Cut>& cuts, const std::vector<uint32_t>& prefixes, con
   }
 }
 
-// The pixels whose keys share the upper 12 bits of a pending cut, in their order.
-struct Candidates {
-  std::vector<uint32_t> keys;
-  std::vector<uint8_t> bad;
-};
-
 // The slot of each pending prefix of 22 or 32 bits, found from a key through tables of its
 // upper 12 bits, then of its middle 10 and, for 32, of its last 10: constant time a pixel.
 class PrefixTable {
@@ -114,7 +108,7 @@ class PrefixTable {
 };
 
 // Every key fixed: each pending cut takes the first `within` pixels of its run of equal keys.
-void countInsideRuns(const Candidates& candidates, std::vector<Cut>& cuts) {
+void countInsideRuns(std::span<const uint32_t> keysGiven, std::span<const uint8_t> bad, std::vector<Cut>& cuts) {
   const std::vector<uint32_t> keys = pendingPrefixes(cuts);
   const PrefixTable runOf(keys, 32);
   std::vector<int64_t> seen(keys.size(), 0), badSeen(keys.size(), 0);
@@ -125,10 +119,10 @@ void countInsideRuns(const Candidates& candidates, std::vector<Cut>& cuts) {
   for (auto& list : waiting) {
     std::sort(list.begin(), list.end(), [](const Cut* a, const Cut* b) { return a->within > b->within; });
   }
-  for (size_t i = 0; i < candidates.keys.size(); ++i) {
-    const int32_t run = runOf.of(candidates.keys[i]);
+  for (size_t i = 0; i < keysGiven.size(); ++i) {
+    const int32_t run = runOf.of(keysGiven[i]);
     if (run < 0) continue;
-    badSeen[size_t(run)] += candidates.bad[i];
+    badSeen[size_t(run)] += bad[i];
     std::vector<Cut*>& list = waiting[size_t(run)];
     for (++seen[size_t(run)]; !list.empty() && list.back()->within == seen[size_t(run)]; list.pop_back()) {
       list.back()->done = true;
@@ -156,36 +150,28 @@ std::vector<int64_t> badAmongLargestKeys(std::span<const uint32_t> keys, std::sp
   fixDigit(cuts, {0}, histograms, kTopBits);
   if (allDone(cuts)) return answers();
 
-  // The middle 10 bits, from the pixels that share a pending cut's upper 12, kept for the rest.
+  // The middle 10 bits, from the pixels that share a pending cut's upper 12.
   std::vector<uint32_t> prefixes = pendingPrefixes(cuts);
   std::vector<int16_t> topSlot(size_t(1) << kTopBits, -1);
   for (size_t slot = 0; slot < prefixes.size(); ++slot) topSlot[prefixes[slot]] = int16_t(slot);
-  Candidates candidates;
-  size_t sharing = 0;
-  for (const uint32_t prefix : prefixes) sharing += size_t(countOf(histograms[prefix]));
-  candidates.keys.resize(sharing);
-  candidates.bad.resize(sharing);
   histograms.assign(prefixes.size() << kLowBits, 0);
-  for (size_t i = 0, n = 0; i < keys.size(); ++i) {
+  for (size_t i = 0; i < keys.size(); ++i) {
     const int32_t slot = topSlot[topOf(keys[i])];
-    if (slot < 0) continue;
-    histograms[(size_t(slot) << kLowBits) | middleOf(keys[i])] += tally(bad[i]);
-    candidates.keys[n] = keys[i];
-    candidates.bad[n++] = bad[i];
+    if (slot >= 0) histograms[(size_t(slot) << kLowBits) | middleOf(keys[i])] += tally(bad[i]);
   }
   fixDigit(cuts, prefixes, histograms, kLowBits);
   if (allDone(cuts)) return answers();
 
-  // The last 10 bits, from the candidates that share a pending cut's upper 22.
+  // The last 10 bits, from the pixels that share a pending cut's upper 22.
   prefixes = pendingPrefixes(cuts);
   const PrefixTable middleSlot(prefixes, kTopBits + kLowBits);
   histograms.assign(prefixes.size() << kLowBits, 0);
-  for (size_t i = 0; i < candidates.keys.size(); ++i) {
-    const int32_t slot = middleSlot.of(candidates.keys[i]);
-    if (slot >= 0) histograms[(size_t(slot) << kLowBits) | lastOf(candidates.keys[i])] += tally(candidates.bad[i]);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const int32_t slot = middleSlot.of(keys[i]);
+    if (slot >= 0) histograms[(size_t(slot) << kLowBits) | lastOf(keys[i])] += tally(bad[i]);
   }
   fixDigit(cuts, prefixes, histograms, kLowBits);
-  if (!allDone(cuts)) countInsideRuns(candidates, cuts);
+  if (!allDone(cuts)) countInsideRuns(keys, bad, cuts);
   return answers();
 }
 

@@ -97,8 +97,8 @@ void markTextureless(const FrameSums& left, const RegionRules& rules, std::vecto
   const int32_t width = left.width, height = left.height;
   std::vector<int32_t> steps(size_t(std::max(width - 1, 0)));  // |g(X + 1) - g(X)|
   const auto squaresOf = [&](int32_t y, int32_t* out) {    // h^2 <= 768^2
-    const int32_t* g = left.sum.data() + size_t(y) * width;
-    for (int32_t x = 0; x + 1 < width; ++x) steps[size_t(x)] = std::abs(g[x + 1] - g[x]);
+    const int16_t* g = left.sum.data() + size_t(y) * width;
+    for (int32_t x = 0; x + 1 < width; ++x) steps[size_t(x)] = std::abs(int32_t{g[x + 1]} - g[x]);
     if (width == 1) out[0] = 0;
     if (width < 2) return;
     out[0] = steps[0] * steps[0];

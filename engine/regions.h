@@ -35,11 +35,12 @@ inline constexpr int32_t kMaxRegionWidth = 20;
 // line spells it: "--textureless-width 21 is outside 0..20".
 std::optional<std::string> regionRulesProblem(const RegionRules& rules);
 
-// B + G + R of every pixel of a frame (the samples as the engine holds them, -1..255 each).
+// B + G + R of every pixel of a frame (the samples as the engine holds them, -1..255 each, so
+// that a sum fits 16 bits).
 struct FrameSums {
   int32_t width = 0;        // pixels
   int32_t height = 0;       // pixels
-  std::vector<int32_t> sum; // width * height values
+  std::vector<int16_t> sum; // width * height values, -3..765
 };
 
 // What the rules say of each pixel, as bits of one byte.

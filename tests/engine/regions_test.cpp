@@ -19,7 +19,7 @@ constexpr float kHole = std::numeric_limits<float>::infinity();
 
 // A frame of one grey level: texture-less everywhere, so that only the truth's rules speak.
 FrameSums flatFrame(int32_t width, int32_t height) {
-  return {width, height, std::vector<int32_t>(size_t(width) * height, 300)};
+  return {width, height, std::vector<int16_t>(size_t(width) * height, 300)};
 }
 
 // The pixels (in the maps' layout) whose flags hold the bit, as 0 and 1.
@@ -89,7 +89,7 @@ TEST(Textureless, IsAWindowWhoseMeanSquaredStepIsBelowTheThreshold) {
     SCOPED_TRACE(c.name);
     FrameSums left = flatFrame(9, 3);
     for (int32_t y = 0; y < 3; ++y) {
-      for (int32_t x = 4; x < 9; ++x) left.sum[size_t(y) * 9 + x] += c.step;
+      for (int32_t x = 4; x < 9; ++x) left.sum[size_t(y) * 9 + x] = static_cast<int16_t>(300 + c.step);
     }
     const GroundTruth truth{9, 3, std::vector<float>(27, kUnknown)};
     const RegionRules rules{.texturelessWidth = c.width, .texturelessThreshold = c.threshold};
@@ -279,7 +279,7 @@ GeneratedScene generatedScene(int32_t width, int32_t height) {
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       const samples::Rgb p = scene.left.at(x, y);
-      g.left.sum.push_back(p.blue + p.green + p.red);
+      g.left.sum.push_back(static_cast<int16_t>(p.blue + p.green + p.red));
       g.mask.value.push_back(std::isfinite(scene.groundTruth[size_t(y) * width + x]) ? kNonOccluded : 128);
     }
   }
