@@ -19,6 +19,7 @@ packages=(
   libopencv-dev                               # the rectify layer (SIFT, MAGSAC++, stereoRectify); the benchmarks compare with its matchers
   pybind11-dev python3-dev python3-numpy      # the Python module and its benchmark
   python3-pytest                              # the Python module's tests
+  python3-opencv                              # the whole-process measurement against OpenCV (as-users-get-it.py)
 )
 
 sudo_if_needed=()
