@@ -90,10 +90,10 @@ FrameVerdict formatProblem(const Header& header, int32_t width, int32_t height) 
 // band has a fixed row count, which lets the compiler unroll the inner loop.
 template <int32_t kRows>
 void transposeRows(const unsigned char* __restrict band, size_t rowBytes, int32_t rows,
-                   int32_t width, FrameSamples& samples, int32_t firstRow) {
+                   int32_t width, SampleColumns samples, int32_t firstRow) {
   const int32_t count = kRows > 0 ? kRows : rows;
   for (int32_t x = 0; x < width; ++x) {
-    int32_t* __restrict column = samples[x][firstRow].data();
+    int32_t* __restrict column = samples.at(x, firstRow);
     const unsigned char* pixel = band + size_t(3) * x;
     for (int32_t row = 0; row < count; ++row, column += kChannels, pixel += rowBytes) {
       // One 4-byte load per pixel; the band carries a spare byte so the last pixel's is safe.
@@ -107,7 +107,7 @@ void transposeRows(const unsigned char* __restrict band, size_t rowBytes, int32_
 }
 
 void transposeBand(const unsigned char* band, size_t rowBytes, int32_t rows, int32_t width,
-                   FrameSamples& samples, int32_t firstRow) {
+                   SampleColumns samples, int32_t firstRow) {
   if (rows == kBandRows) {
     transposeRows<kBandRows>(band, rowBytes, rows, width, samples, firstRow);
   } else {
@@ -117,9 +117,9 @@ void transposeBand(const unsigned char* band, size_t rowBytes, int32_t rows, int
 
 // The band in which the file ended: the `got` bytes it holds, then -1 for every sample after.
 void transposeCutOffBand(const unsigned char* band, size_t got, size_t rowBytes, int32_t rows,
-                         int32_t width, FrameSamples& samples, int32_t firstRow) {
+                         int32_t width, SampleColumns samples, int32_t firstRow) {
   for (int32_t x = 0; x < width; ++x) {
-    int32_t* column = samples[x][firstRow].data();
+    int32_t* column = samples.at(x, firstRow);
     for (int32_t row = 0; row < rows; ++row) {
       const size_t at = row * rowBytes + size_t(3) * x;
       for (int c = 0; c < kChannels; ++c) {
@@ -186,7 +186,7 @@ void FrameFile::readSamples(const FrameVerdict& accepted, TStereoPair& pair, Sid
   const int32_t height = accepted.height;
   pair.FrameWidth = width;
   pair.FrameHeight = height;
-  FrameSamples& samples = samplesOf(pair, side);
+  const SampleColumns samples = columnsOf(samplesOf(pair, side));
 
   // Rows lie in the file bottom row first, but the samples are stored column-major: transposing
   // a band of rows at a time keeps both the reads and the writes within a cache-sized block.
@@ -205,6 +205,10 @@ void FrameFile::readSamples(const FrameVerdict& accepted, TStereoPair& pair, Sid
 }
 
 FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const TStereoPair& pair) {
+  return judgeBmpHeader(firstBytes, limitsOf(pair));
+}
+
+FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const FrameLimits& limits) {
   const size_t got = std::min(firstBytes.size(), size_t{kPixelDataOffset});
   Header header{};
   std::copy_n(firstBytes.begin(), got, header.begin());
@@ -219,16 +223,16 @@ FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const TStereoPa
   }
   const int32_t width = readInt32(header, kWidthField);
   const int32_t height = readInt32(header, kHeightField);
-  if (width > pair.MaxFrameWidth) {
-    return refusal(LoadStatus::TooLarge, LoadCause::TooLarge, pair.MaxFrameWidth, width, height,
-                   "too large: width " + text(width) + " above " + text(pair.MaxFrameWidth));
+  if (width > limits.maxWidth) {
+    return refusal(LoadStatus::TooLarge, LoadCause::TooLarge, limits.maxWidth, width, height,
+                   "too large: width " + text(width) + " above " + text(limits.maxWidth));
   }
   if (width < 1) {
     return unsupported(LoadCause::BadSize, 0, width, height, sizeReason("width", width));
   }
-  if (height > pair.MaxFrameHeight) {
-    return refusal(LoadStatus::TooLarge, LoadCause::TooLarge, pair.MaxFrameHeight, width, height,
-                   "too large: height " + text(height) + " above " + text(pair.MaxFrameHeight));
+  if (height > limits.maxHeight) {
+    return refusal(LoadStatus::TooLarge, LoadCause::TooLarge, limits.maxHeight, width, height,
+                   "too large: height " + text(height) + " above " + text(limits.maxHeight));
   }
   if (height < 1) {
     return unsupported(LoadCause::BadSize, 0, width, height, sizeReason("height", height));
@@ -236,15 +240,10 @@ FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const TStereoPa
   return formatProblem(header, width, height);
 }
 
-void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
-                    TStereoPair& pair, Side side) {
-  if (!accepted.accepted()) return;
-  const int32_t width = accepted.width;
-  const int32_t height = accepted.height;
-  pair.FrameWidth = width;
-  pair.FrameHeight = height;
-  FrameSamples& samples = samplesOf(pair, side);
+namespace {
 
+void readBmpColumns(std::span<const uint8_t> file, int32_t width, int32_t height,
+                    SampleColumns samples) {
   // The same bands as from a stream, read in place: only a band that ends exactly at the end of
   // the bytes is copied, to give the last pixel's 4-byte load its spare byte.
   const size_t rowBytes = size_t(3) * width + width % 4;
@@ -265,6 +264,23 @@ void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
       transposeCutOffBand(band, got, rowBytes, rows, width, samples, firstRow);
     }
   }
+}
+
+}  // namespace
+
+void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
+                    TStereoPair& pair, Side side) {
+  if (!accepted.accepted()) return;
+  pair.FrameWidth = accepted.width;
+  pair.FrameHeight = accepted.height;
+  readBmpColumns(file, accepted.width, accepted.height, columnsOf(samplesOf(pair, side)));
+}
+
+void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
+                    FrameBuffer& frame) {
+  if (!accepted.accepted()) return;
+  frame.resize(accepted.width, accepted.height);
+  readBmpColumns(file, accepted.width, accepted.height, frame.columns());
 }
 
 FrameVerdict loadFrame(const std::string& path, TStereoPair& pair, Side side) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "core/frame_buffer.h"
 #include "core/stereo_pair.h"
 
 namespace stereoprobe {
@@ -79,14 +80,29 @@ class FrameFile {
   int m_openError = 0;
 };
 
+// The largest frame a load accepts: the pair's limits, or for a frame read without the pair
+// (a command-line tool's FrameBuffer) the same 2048 x 1536.
+struct FrameLimits {
+  int32_t maxWidth = kMaxFrameWidth;    // pixels
+  int32_t maxHeight = kMaxFrameHeight;  // pixels
+};
+inline FrameLimits limitsOf(const TStereoPair& pair) {
+  return {pair.MaxFrameWidth, pair.MaxFrameHeight};
+}
+
 // The judgement of FrameFile::judge on the first bytes of a file held in memory (only the first
 // 54 are looked at; fewer mean a cut-off header). Reads nothing into the pair.
 FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const TStereoPair& pair);
+FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const FrameLimits& limits);
 
 // FrameFile::readSamples on a whole file held in memory: the same samples, -1 for every one
 // past the end of `file`. For an accepted verdict of judgeBmpHeader on the same bytes only.
 void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
                     TStereoPair& pair, Side side);
+// The same samples into a frame-sized buffer, resized to the verdict's size; every sample of
+// the frame is written.
+void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
+                    FrameBuffer& frame);
 
 // The cause a failed open or read gives the caller, from the system's error number (errno).
 LoadCause systemCause(int error);

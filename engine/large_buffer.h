@@ -10,7 +10,11 @@
 #include <sys/mman.h>
 #endif
 
+#include "core/page_memory.h"
+
 namespace stereoprobe::engine::detail {
+
+using stereoprobe::reserveOnPages;
 
 // An uninitialised array of trivially copyable T for the engine's large buffers (the
 // aggregated cost volume, the column sums of a wide range). Its pages come straight from the
@@ -132,68 +136,12 @@ class LargeBuffer {
   size_t m_bytes = 0;   // mapped: at least m_count * sizeof(T)
 };
 
-inline constexpr size_t kHugePage = size_t{2} << 20;  // bytes: x86-64's transparent huge page
-
-inline constexpr size_t kSmallPage = 4096;            // bytes
-
-// Asks for transparent huge pages over the whole 2 MiB windows of the pages that hold
-// [data, data + bytes), before anything there is touched: each window then costs one page
-// fault instead of 512. In a fresh process every page of a buffer is touched for the first
-// time, and a fault costs microseconds (far more in a virtual machine), so for a map of
-// 1282 x 1110 floats (5.7 MB) this is the difference between some 1,400 faults and a few. The
-// first page may hold the allocator's header of the block: advice there is harmless. Advice
-// only: fine if the system ignores it, and harmless for memory that is already in use.
-inline void adviseHugePages(void* data, size_t bytes) {
-#ifdef __linux__
-  const uintptr_t start = reinterpret_cast<uintptr_t>(data) & ~uintptr_t{kSmallPage - 1};
-  const uintptr_t first = (start + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
-  const uintptr_t endPage =
-      (reinterpret_cast<uintptr_t>(data) + bytes + kSmallPage - 1) & ~uintptr_t{kSmallPage - 1};
-  const uintptr_t end = endPage & ~uintptr_t{kHugePage - 1};
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
-
-// Maps the pages that hold [data, data + bytes) in one call instead of one fault each: the
-// allocator has written its header in the first page of a block, so that window cannot become
-// a huge page and would otherwise fault 512 times. Linux 5.14 on; elsewhere nothing.
-inline void populate(void* data, size_t bytes) {
-#ifdef __linux__
-  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
-  const uintptr_t start = reinterpret_cast<uintptr_t>(data) & ~uintptr_t{kSmallPage - 1};
-  const uintptr_t end =
-      (reinterpret_cast<uintptr_t>(data) + bytes + kSmallPage - 1) & ~uintptr_t{kSmallPage - 1};
-  ::madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
-
-// `count` copies of value in a vector whose storage is advised huge pages before it is filled
-// (see adviseHugePages). The capacity is chosen so that the allocator maps the block on its own
-// with a length of whole 2 MiB windows (the capacity plus its header and page rounding), which
-// Linux places on a 2 MiB boundary: every window the vector uses then lies inside the block.
-// Elsewhere the windows inside the block are advised all the same. The reserve beyond `count`
-// is never touched and so takes no memory.
-// Smaller blocks of more than kPopulateFrom are mapped in one call too.
+// `count` copies of value in a vector on pages advised and mapped before they are filled (see
+// reserveOnPages).
 template <typename T>
 std::vector<T> filledVector(size_t count, T value) {
-  constexpr size_t kPopulateFrom = size_t{64} << 10;  // bytes
   std::vector<T> values;
-  const size_t bytes = count * sizeof(T);
-  if (bytes >= kHugePage) {
-    const size_t windows = (bytes + kSmallPage + kHugePage - 1) / kHugePage;
-    values.reserve((windows * kHugePage - kSmallPage) / sizeof(T));
-    adviseHugePages(values.data(), values.capacity() * sizeof(T));
-    populate(values.data(), bytes);
-  } else if (bytes >= kPopulateFrom) {
-    values.reserve(count);
-    populate(values.data(), bytes);
-  }
+  reserveOnPages(values, count);
   values.assign(count, value);
   return values;
 }

@@ -13,4 +13,8 @@ SampleView sampleViewOf(const TStereoPair& pair, Side side) {
           int64_t{kMaxFrameHeight} * kChannels};
 }
 
+SampleView sampleViewOf(const FrameBuffer& frame) {
+  return {frame.samples(), frame.width(), frame.height(), frame.columnStride()};
+}
+
 }  // namespace stereoprobe::engine

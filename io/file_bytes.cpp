@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/page_memory.h"
+
 namespace stereoprobe::io {
 
 namespace {
@@ -62,8 +64,11 @@ FileBytes readFileBytes(const std::string& path) {
   FileBytes result;
   std::vector<uint8_t>& bytes = result.bytes;
   // A regular file is read in one call when it can be; a device or a pipe in steps, up to the
-  // cap (one byte over it proves the file too long).
-  bytes.resize(S_ISREG(status.st_mode) ? size_t(status.st_size) + 1 : kChunkBytes);
+  // cap (one byte over it proves the file too long). Its pages are mapped before the read writes
+  // them (see page_memory.h).
+  const size_t first = S_ISREG(status.st_mode) ? size_t(status.st_size) + 1 : kChunkBytes;
+  reserveOnPages(bytes, first);
+  bytes.resize(first);
   size_t got = 0;
   for (;;) {
     if (got == bytes.size()) {

@@ -3,12 +3,16 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <set>
 
 #include "core/decimal.h"
+#include "core/page_memory.h"
 #include "io/picture_samples.h"
 
 namespace stereoprobe::io {
@@ -34,18 +38,18 @@ std::string oneLine(const QString& text) {
 }
 
 // The size limits of the pair, judged in the exact reader's order and words.
-FrameVerdict judgeSize(QSize size, const std::string& name, const TStereoPair& limits) {
+FrameVerdict judgeSize(QSize size, const std::string& name, const FrameLimits& limits) {
   const int32_t width = size.width();
   const int32_t height = size.height();
-  if (width > limits.MaxFrameWidth) {
-    return refused(LoadStatus::TooLarge, LoadCause::TooLarge, limits.MaxFrameWidth, size,
+  if (width > limits.maxWidth) {
+    return refused(LoadStatus::TooLarge, LoadCause::TooLarge, limits.maxWidth, size,
                    name + ": too large: width " + decimalText(width) + " above " +
-                       decimalText(limits.MaxFrameWidth));
+                       decimalText(limits.maxWidth));
   }
-  if (height > limits.MaxFrameHeight) {
-    return refused(LoadStatus::TooLarge, LoadCause::TooLarge, limits.MaxFrameHeight, size,
+  if (height > limits.maxHeight) {
+    return refused(LoadStatus::TooLarge, LoadCause::TooLarge, limits.maxHeight, size,
                    name + ": too large: height " + decimalText(height) + " above " +
-                       decimalText(limits.MaxFrameHeight));
+                       decimalText(limits.maxHeight));
   }
   if (width < 1 || height < 1) {
     return refused(LoadStatus::Unsupported, LoadCause::BadSize, 0, size,
@@ -73,23 +77,32 @@ QSize orientedSize(const QImageReader& reader) {
              : stored;
 }
 
-// The picture a reader decodes into. Some of Qt's readers (BMP and the icon forms built on it)
-// leave the rows of a cut-off file as the memory held them, which would make the samples of the
-// same file differ from load to load; they get a zero-filled picture of the announced size and
-// form to decode into, which they keep. The readers of the large forms fail on a cut-off file or
-// fill it themselves, and are spared the fill's cost.
+// A picture of `size` and `format` over memory of its own (see PageBlock): zero-filled, and
+// mapped before the reader writes it, which in a fresh process saves a fault every 4 KiB (a
+// frame of 1282 x 1110 in 32 bits: 1,400 of them, some 18 ms). The picture frees the memory.
+QImage canvasOnPages(QSize size, QImage::Format format) {
+  const int32_t depth = QImage::toPixelFormat(format).bitsPerPixel();
+  const qsizetype bytesPerLine = (qsizetype(size.width()) * depth + 31) / 32 * 4;  // 32-bit rows
+  auto memory = std::make_unique<PageBlock>(size_t(bytesPerLine) * size_t(size.height()));
+  QImage canvas(reinterpret_cast<uchar*>(memory->data()), size.width(), size.height(),
+                bytesPerLine, format, [](void* block) { delete static_cast<PageBlock*>(block); },
+                memory.get());
+  if (!canvas.isNull()) memory.release();  // the picture owns it now
+  return canvas;
+}
+
+// The picture a reader decodes into: one of the announced size and form, which the readers keep
+// when the file is what its header says. Some of Qt's readers (BMP and the icon forms built on
+// it) leave the rows of a cut-off file as the memory held them, which would make the samples of
+// the same file differ from load to load: the canvas is zero-filled, so they read the same every
+// time. A reader that turns the picture makes its own.
 QImage blankCanvas(const QImageReader& reader, QSize announced) {
-  static const std::set<QByteArray> kFillingReaders = {"png", "jpeg", "jpg", "webp", "tif",
-                                                        "tiff"};
-  if (kFillingReaders.count(reader.format().toLower()) != 0 || !announced.isValid() ||
-      reader.transformation() != QImageIOHandler::TransformationNone) {
+  if (!announced.isValid() || reader.transformation() != QImageIOHandler::TransformationNone) {
     return {};
   }
   const QImage::Format format = reader.imageFormat();
   if (format == QImage::Format_Invalid) return {};
-  QImage canvas(announced, format);
-  canvas.fill(0);
-  return canvas;
+  return canvasOnPages(announced, format);
 }
 
 // Qt's decoding of a file in the exact reader's form, for display only; over a blank canvas like
@@ -108,7 +121,7 @@ QImage exactPicture(std::span<const uint8_t> bytes) {
 // samples. `exactRefusal` is the exact reader's verdict on a file that begins with "BM"; its
 // reason is the more useful one when Qt cannot read the file either.
 DecodedFrame decodeWithQt(std::span<const uint8_t> bytes, const std::string& name,
-                          const TStereoPair& limits, const FrameVerdict* exactRefusal) {
+                          const FrameLimits& limits, const FrameVerdict* exactRefusal) {
   DecodedFrame frame;
   QByteArray data = viewOf(bytes);
   QBuffer buffer(&data);
@@ -151,7 +164,7 @@ DecodedFrame decodeWithQt(std::span<const uint8_t> bytes, const std::string& nam
 }
 
 DecodedFrame decode(std::span<const uint8_t> bytes, const std::string& name,
-                    const TStereoPair& limits, bool wantPicture) {
+                    const FrameLimits& limits, bool wantPicture) {
   const FrameVerdict exact = judgeBmpHeader(bytes, limits);
   if (exact.status == LoadStatus::TooLarge) return {naming(exact, name), {}, false};
   if (exact.accepted()) {
@@ -176,7 +189,7 @@ DecodedFrame decode(std::span<const uint8_t> bytes, const std::string& name,
 
 DecodedFrame decodeFrame(std::span<const uint8_t> bytes, const std::string& name,
                          const TStereoPair& limits) {
-  return decode(bytes, name, limits, true);
+  return decode(bytes, name, limitsOf(limits), true);
 }
 
 void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, TStereoPair& pair,
@@ -195,12 +208,61 @@ void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, TSter
   storePictureSamples(frame.picture, samplesOf(pair, side));
 }
 
+void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, FrameBuffer& samples) {
+  if (!frame.verdict.accepted()) return;
+  if (frame.fromExactReader) {
+    readBmpSamples(bytes, frame.verdict, samples);
+    return;
+  }
+  if (frame.picture.width() != frame.verdict.width ||
+      frame.picture.height() != frame.verdict.height) {
+    return;
+  }
+  samples.resize(frame.verdict.width, frame.verdict.height);
+  storePictureSamples(frame.picture, samples.columns());
+}
+
 FrameVerdict loadFrameFile(const std::string& path, TStereoPair& pair, Side side) {
   const FileBytes file = readFileBytes(path);
   if (!file.failure.accepted()) return file.failure;
-  const DecodedFrame frame = decode(file.bytes, path, pair, false);
+  const DecodedFrame frame = decode(file.bytes, path, limitsOf(pair), false);
   storeFrame(frame, file.bytes, pair, side);
   return frame.verdict;
+}
+
+FrameVerdict loadFrameFile(const std::string& path, FrameBuffer& samples) {
+  const FileBytes file = readFileBytes(path);
+  if (!file.failure.accepted()) return file.failure;
+  const DecodedFrame frame = decode(file.bytes, path, FrameLimits{}, false);
+  storeFrame(frame, file.bytes, samples);
+  return frame.verdict;
+}
+
+PairVerdicts loadFrameFiles(const std::string& leftPath, const std::string& rightPath,
+                            FrameBuffer& left, FrameBuffer& right) {
+  PairVerdicts verdicts;
+  std::exception_ptr leftFailure;
+  const auto loadLeft = [&] {
+    try {
+      verdicts.left = loadFrameFile(leftPath, left);
+    } catch (...) {
+      leftFailure = std::current_exception();
+    }
+  };
+  const std::unique_ptr<QThread> helper(QThread::create(loadLeft));
+  helper->start();
+  const bool started = helper->isRunning() || helper->isFinished();
+  if (!started) loadLeft();
+  std::exception_ptr rightFailure;
+  try {
+    verdicts.right = loadFrameFile(rightPath, right);
+  } catch (...) {
+    rightFailure = std::current_exception();
+  }
+  helper->wait();
+  if (leftFailure) std::rethrow_exception(leftFailure);
+  if (rightFailure) std::rethrow_exception(rightFailure);
+  return verdicts;
 }
 
 std::string pictureNamePatterns() {

@@ -33,10 +33,30 @@ DecodedFrame decodeFrame(std::span<const uint8_t> bytes, const std::string& name
 void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, TStereoPair& pair,
                 Side side);
 
+// The same into a frame-sized buffer, resized to the frame: every sample of the frame written,
+// the pair's limits applied (FrameLimits{}).
+void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, FrameBuffer& samples);
+
 // The whole load of one side for the command-line tools: read, decode, store, with the
 // verdicts decodeFrame gives. A file the exact reader takes is not decoded for display, so it
 // is read even where Qt could not show it.
 FrameVerdict loadFrameFile(const std::string& path, TStereoPair& pair, Side side);
+// The same load into a frame-sized buffer instead of the pair, within the pair's limits.
+FrameVerdict loadFrameFile(const std::string& path, FrameBuffer& samples);
+
+// Both frames of a pair loaded as loadFrameFile loads each, side by side: the left one on a
+// thread of Qt's own while the calling thread loads the right one (decoding is most of a load,
+// and the two share nothing). Qt's readers are used from a QThread, not from a thread Qt did
+// not start, which Qt would adopt for the readers' objects and clean up at its end (with a
+// std::thread, stereoprobe-eval over three scenes, two at once, aborted on a corrupted heap at
+// exit in 3 runs of 100; with a QThread in none of 200). Exceptions of either load
+// (std::bad_alloc) pass to the caller.
+struct PairVerdicts {
+  FrameVerdict left;
+  FrameVerdict right;
+};
+PairVerdicts loadFrameFiles(const std::string& leftPath, const std::string& rightPath,
+                            FrameBuffer& left, FrameBuffer& right);
 
 // The name patterns of every picture type Qt can read here, for a file dialog's filter:
 // "*.bmp *.gif *.jpeg *.jpg *.png ..." (lower case, sorted, no duplicates).

@@ -89,7 +89,7 @@ constexpr int64_t kSharedPixels = int64_t{512} * 512;
 constexpr uint32_t kMostThreads = 4;
 
 template <typename Read>
-void transposeColumns(const QImage& picture, FrameSamples& samples, const Read& read,
+void transposeColumns(const QImage& picture, SampleColumns samples, const Read& read,
                       int32_t firstColumn, int32_t endColumn) {
   const int32_t height = picture.height();
   for (int32_t firstRow = 0; firstRow < height; firstRow += kBandRows) {
@@ -99,14 +99,14 @@ void transposeColumns(const QImage& picture, FrameSamples& samples, const Read& 
       lines[row] = picture.constScanLine(height - 1 - (firstRow + row));  // y counts from below
     }
     for (int32_t x = firstColumn; x < endColumn; ++x) {
-      int32_t* column = samples[x][firstRow].data();
+      int32_t* column = samples.at(x, firstRow);
       for (int32_t row = 0; row < rows; ++row, column += kChannels) read(lines[row], x, column);
     }
   }
 }
 
 template <typename Read>
-void transpose(const QImage& picture, FrameSamples& samples, const Read& read) {
+void transpose(const QImage& picture, SampleColumns samples, const Read& read) {
   const int32_t width = picture.width();
   const uint32_t threads = int64_t{width} * picture.height() < kSharedPixels
                                ? 1
@@ -137,6 +137,10 @@ QImage::Format commonForm(const QImage& picture) {
 }  // namespace
 
 void storePictureSamples(const QImage& picture, FrameSamples& samples) {
+  storePictureSamples(picture, columnsOf(samples));
+}
+
+void storePictureSamples(const QImage& picture, SampleColumns samples) {
   switch (picture.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/frame_buffer.h"
 #include "core/stereo_pair.h"
 
 namespace stereoprobe::io {
@@ -20,6 +21,7 @@ namespace stereoprobe::io {
 // Writes x < picture.width(), y < picture.height() of `samples` and nothing else; the picture
 // must fit in the arrays.
 void storePictureSamples(const QImage& picture, FrameSamples& samples);
+void storePictureSamples(const QImage& picture, SampleColumns samples);
 
 // The same rule for one pixel, read the slow and obvious way: a reference for tests and the
 // fuzzer, which compare the fast transposition above against it.

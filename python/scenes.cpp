@@ -117,7 +117,7 @@ SceneMaps loadSceneMaps(const tools::Sources& sources, int32_t width, int32_t he
 }
 
 Scene readScene(const Path& folder) {
-  PairPtr pair = emptyPair();
+  tools::FramePair frames;
   std::optional<io::SceneFolder> found;
   SceneMaps maps;
   {
@@ -126,17 +126,18 @@ Scene readScene(const Path& folder) {
     if (!scene.opened()) throw FileError(scene.reason);
     found = std::move(scene.scene);
     const tools::Sources sources = tools::sceneSources(*found);
-    if (std::string problem = tools::loadFramePair(sources.left, sources.right, *pair); !problem.empty()) {
+    if (std::string problem = tools::loadFramePair(sources.left, sources.right, frames); !problem.empty()) {
       throw FileError(problem);
     }
-    if (std::string problem = tools::calibrationProblem(sources, pair->FrameWidth, pair->FrameHeight);
-        !problem.empty()) {
+    const int32_t width = frames.left.width();
+    const int32_t height = frames.left.height();
+    if (std::string problem = tools::calibrationProblem(sources, width, height); !problem.empty()) {
       throw FileError(problem);
     }
-    maps = loadSceneMaps(sources, pair->FrameWidth, pair->FrameHeight);
+    maps = loadSceneMaps(sources, width, height);
   }
-  Scene scene{found->name, frameArrayOf(engine::sampleViewOf(*pair, Side::Left)),
-              frameArrayOf(engine::sampleViewOf(*pair, Side::Right)), calibrationOf(found->calibration),
+  Scene scene{found->name, frameArrayOf(engine::sampleViewOf(frames.left)),
+              frameArrayOf(engine::sampleViewOf(frames.right)), calibrationOf(found->calibration),
               py::none(), py::none()};
   if (maps.truth) scene.truth = truthArrayOf(*maps.truth);
   if (maps.mask) scene.mask = topFirstArray<uint8_t>(maps.mask->value, maps.mask->width, maps.mask->height);

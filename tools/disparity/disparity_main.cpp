@@ -10,7 +10,6 @@
 #include <variant>
 #include <vector>
 
-#include "core/stereo_pair.h"
 #include "engine/confidence.h"
 #include "engine/cost_curve.h"
 #include "engine/depth.h"
@@ -100,12 +99,12 @@ std::string writeOutputs(const tools::Options& o, const engine::MatchParams& par
 
 // The curves over the range the map would take, from frames loaded as the map's are.
 int printCostCurve(const tools::Options& o, const engine::MatchParams& params, const tools::Sources& sources) {
-  PairPtr pair = allocateZeroedPair();
-  if (std::string problem = tools::loadFramePair(sources.left, sources.right, *pair); !problem.empty()) {
+  tools::FramePair frames;
+  if (std::string problem = tools::loadFramePair(sources.left, sources.right, frames); !problem.empty()) {
     return failure(problem);
   }
-  const engine::SampleView left = engine::sampleViewOf(*pair, Side::Left);
-  const engine::SampleView right = engine::sampleViewOf(*pair, Side::Right);
+  const engine::SampleView left = engine::sampleViewOf(frames.left);
+  const engine::SampleView right = engine::sampleViewOf(frames.right);
   if (std::string problem = tools::calibrationProblem(sources, left.width, left.height); !problem.empty()) {
     return failure(problem);
   }

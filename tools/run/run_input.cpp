@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "core/stereo_pair.h"
 #include "engine/frame_colours.h"
 #include "engine/frame_sums.h"
 #include "engine/pair_view.h"
@@ -27,11 +26,9 @@ std::string calibrationProblem(const Sources& s, int32_t width, int32_t height) 
          " but " + s.left + " is " + sizeText(width, height);
 }
 
-std::string loadFramePair(const std::string& leftPath, const std::string& rightPath, TStereoPair& pair) {
-  initialisePair(pair);
-  const FrameVerdict left = io::loadFrameFile(leftPath, pair, Side::Left);
+std::string loadFramePair(const std::string& leftPath, const std::string& rightPath, FramePair& frames) {
+  const auto [left, right] = io::loadFrameFiles(leftPath, rightPath, frames.left, frames.right);
   if (!left.accepted()) return left.reason;
-  const FrameVerdict right = io::loadFrameFile(rightPath, pair, Side::Right);
   if (!right.accepted()) return right.reason;
   if (left.width != right.width || left.height != right.height) {
     return leftPath + " is " + sizeText(left.width, left.height) + " but " + rightPath + " is " +
@@ -51,11 +48,12 @@ Sources sceneSources(const io::SceneFolder& scene) {
   return s;
 }
 
-std::variant<RunInput, std::string> loadRunInput(const Sources& sources) {
-  PairPtr pair = allocateZeroedPair();
-  if (std::string problem = loadFramePair(sources.left, sources.right, *pair); !problem.empty()) return problem;
-  const engine::SampleView left = engine::sampleViewOf(*pair, Side::Left);
-  const engine::SampleView right = engine::sampleViewOf(*pair, Side::Right);
+std::variant<RunInput, std::string> loadRunInput(const Sources& sources, FramePair* buffers) {
+  FramePair own;
+  FramePair& frames = buffers != nullptr ? *buffers : own;
+  if (std::string problem = loadFramePair(sources.left, sources.right, frames); !problem.empty()) return problem;
+  const engine::SampleView left = engine::sampleViewOf(frames.left);
+  const engine::SampleView right = engine::sampleViewOf(frames.right);
   if (std::string problem = calibrationProblem(sources, left.width, left.height); !problem.empty()) {
     return problem;
   }
@@ -74,7 +72,7 @@ std::variant<RunInput, std::string> loadRunInput(const Sources& sources) {
   }
   if (sources.wantColours) input.leftRgb = engine::rgbOf(left);
   input.frames = engine::StereoSnapshot::take(left, right);
-  return input;  // the pair goes: the snapshot holds all the engine reads
+  return input;  // the frames' buffers may go: the snapshot holds all the engine reads
 }
 
 std::variant<engine::MatchParams, std::string> paramsFor(const engine::MatchParams& params,

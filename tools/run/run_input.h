@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/stereo_pair.h"
+#include "core/frame_buffer.h"
 #include "engine/disparity.h"
 #include "engine/map_regions.h"
 #include "engine/scores.h"
@@ -30,10 +30,17 @@ struct Sources {
   bool wantColours = false;                // the left frame's colours, for a point cloud
 };
 
-// Both frames as the window's load buttons load them: LEFT, then RIGHT, into an initialised
-// pair. The frames must agree in size: a map over frames of two sizes would compare what is
-// not there. "" when loaded, else the reason.
-std::string loadFramePair(const std::string& left, const std::string& right, TStereoPair& pair);
+// Both frames, each in a buffer of its own size. A caller that loads pair after pair keeps one
+// and passes it again: its memory is mapped once.
+struct FramePair {
+  FrameBuffer left;
+  FrameBuffer right;
+};
+
+// Both frames with the verdicts of the window's load buttons, LEFT's refusal before RIGHT's,
+// within the pair's limits; read and decoded side by side. The frames must agree in size: a map
+// over frames of two sizes would compare what is not there. "" when loaded, else the reason.
+std::string loadFramePair(const std::string& left, const std::string& right, FramePair& frames);
 
 // A scene folder's files as sources.
 Sources sceneSources(const io::SceneFolder& scene);
@@ -49,8 +56,9 @@ struct RunInput {
 // Frames first (LEFT, then RIGHT, as the window's load buttons load them; of one size), then
 // the truth and the mask of that size; a calibration that names another width or height than
 // the frames' is refused (a calib.txt of the full-size set beside half-size frames). The
-// reason is one line naming the file.
-std::variant<RunInput, std::string> loadRunInput(const Sources& sources);
+// reason is one line naming the file. The frames are read into `buffers`, which a caller
+// loading scene after scene keeps; without it they are read into buffers of this call.
+std::variant<RunInput, std::string> loadRunInput(const Sources& sources, FramePair* buffers = nullptr);
 
 // A calibration that names another width or height than the frames' (a calib.txt of the
 // full-size set beside half-size frames): the reason, naming the file; "" when it fits.
