@@ -277,6 +277,37 @@ void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
 }
 
 void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
+                    FramePlanes& planes) {
+  if (!accepted.accepted()) return;
+  const int32_t width = accepted.width;
+  const int32_t height = accepted.height;
+  planes.resize(width, height);
+  // A file row is a plane row: the bytes of pixel x are its blue, green and red.
+  const size_t rowBytes = size_t(3) * width + width % 4;
+  const size_t pixelBytes = size_t(3) * width;
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t start = kPixelDataOffset + rowBytes * y;
+    const size_t got = file.size() > start ? std::min(file.size() - start, pixelBytes) : 0;
+    const uint8_t* bytes = file.data() + std::min(start, file.size());
+    int16_t* channels[kChannels] = {planes.row(0, y), planes.row(1, y), planes.row(2, y)};
+    if (got == pixelBytes) {
+      for (int32_t x = 0; x < width; ++x) {
+        channels[0][x] = bytes[3 * x];
+        channels[1][x] = bytes[3 * x + 1];
+        channels[2][x] = bytes[3 * x + 2];
+      }
+      continue;
+    }
+    for (int32_t x = 0; x < width; ++x) {
+      for (int c = 0; c < kChannels; ++c) {
+        const size_t at = size_t(3) * x + c;
+        channels[c][x] = static_cast<int16_t>(at < got ? int32_t{bytes[at]} : kEndOfFile);
+      }
+    }
+  }
+}
+
+void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
                     FrameBuffer& frame) {
   if (!accepted.accepted()) return;
   frame.resize(accepted.width, accepted.height);

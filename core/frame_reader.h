@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/frame_buffer.h"
+#include "core/frame_planes.h"
 #include "core/stereo_pair.h"
 
 namespace stereoprobe {
@@ -99,10 +100,12 @@ FrameVerdict judgeBmpHeader(std::span<const uint8_t> firstBytes, const FrameLimi
 // past the end of `file`. For an accepted verdict of judgeBmpHeader on the same bytes only.
 void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
                     TStereoPair& pair, Side side);
-// The same samples into a frame-sized buffer, resized to the verdict's size; every sample of
-// the frame is written.
+// The same samples into a frame-sized buffer, or into the engine's planes, resized to the
+// verdict's size; every sample of the frame is written.
 void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
                     FrameBuffer& frame);
+void readBmpSamples(std::span<const uint8_t> file, const FrameVerdict& accepted,
+                    FramePlanes& planes);
 
 // The cause a failed open or read gives the caller, from the system's error number (errno).
 LoadCause systemCause(int error);

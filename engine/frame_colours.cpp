@@ -26,4 +26,16 @@ std::vector<uint8_t> rgbOf(const SampleView& frame) {
   return rgb;
 }
 
+std::vector<uint8_t> rgbOf(const FramePlanes& frame) {
+  std::vector<uint8_t> rgb(size_t(3) * size_t(frame.width()) * size_t(frame.height()));
+  for (int32_t y = 0; y < frame.height(); ++y) {
+    uint8_t* out = rgb.data() + 3 * size_t(y) * size_t(frame.width());
+    for (int32_t c = 0; c < 3; ++c) {
+      const int16_t* plane = frame.row(c, y);
+      for (int32_t x = 0; x < frame.width(); ++x) out[3 * x + 2 - c] = uint8_t(std::clamp<int32_t>(plane[x], 0, 255));
+    }
+  }
+  return rgb;
+}
+
 }  // namespace stereoprobe::engine

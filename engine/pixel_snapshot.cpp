@@ -86,9 +86,8 @@ std::string sizeText(const PixelView& view) {
 
 StereoSnapshot StereoSnapshot::sized(int32_t width, int32_t height) {
   StereoSnapshot snapshot;
-  snapshot.m_width = width;
-  snapshot.m_height = height;
-  snapshot.m_samples.resize(2 * 3 * size_t(width) * size_t(height));
+  snapshot.m_frames[0].resize(width, height);
+  snapshot.m_frames[1].resize(width, height);
   return snapshot;
 }
 

@@ -16,3 +16,5 @@ target_compile_features(stereoprobe_scores PUBLIC cxx_std_20)
 # The sparsification curves are counted on a thread of their own beside the regions.
 find_package(Threads REQUIRED)
 target_link_libraries(stereoprobe_scores PRIVATE Threads::Threads)
+# names.h reads the method's parameters from disparity.h, whose snapshot holds the core's planes.
+target_link_libraries(stereoprobe_scores PUBLIC stereoprobe_core)

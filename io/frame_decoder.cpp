@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <set>
+#include <type_traits>
 
 #include "core/decimal.h"
 #include "core/page_memory.h"
@@ -208,18 +209,72 @@ void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, TSter
   storePictureSamples(frame.picture, samplesOf(pair, side));
 }
 
-void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, FrameBuffer& samples) {
+namespace {
+
+// A frame-sized target of the samples: FrameBuffer or FramePlanes.
+template <typename Target>
+void storeFrameIn(const DecodedFrame& frame, std::span<const uint8_t> bytes, Target& target) {
   if (!frame.verdict.accepted()) return;
   if (frame.fromExactReader) {
-    readBmpSamples(bytes, frame.verdict, samples);
+    readBmpSamples(bytes, frame.verdict, target);
     return;
   }
   if (frame.picture.width() != frame.verdict.width ||
       frame.picture.height() != frame.verdict.height) {
     return;
   }
-  samples.resize(frame.verdict.width, frame.verdict.height);
-  storePictureSamples(frame.picture, samples.columns());
+  if constexpr (std::is_same_v<Target, FrameBuffer>) {
+    target.resize(frame.verdict.width, frame.verdict.height);
+    storePictureSamples(frame.picture, target.columns());
+  } else {
+    storePictureSamples(frame.picture, target);
+  }
+}
+
+template <typename Target>
+FrameVerdict loadFrameFileInto(const std::string& path, Target& target) {
+  const FileBytes file = readFileBytes(path);
+  if (!file.failure.accepted()) return file.failure;
+  const DecodedFrame frame = decode(file.bytes, path, FrameLimits{}, false);
+  storeFrameIn(frame, file.bytes, target);
+  return frame.verdict;
+}
+
+template <typename Target>
+PairVerdicts loadFrameFilesInto(const std::string& leftPath, const std::string& rightPath,
+                                Target& left, Target& right) {
+  PairVerdicts verdicts;
+  std::exception_ptr leftFailure;
+  const auto loadLeft = [&] {
+    try {
+      verdicts.left = loadFrameFileInto(leftPath, left);
+    } catch (...) {
+      leftFailure = std::current_exception();
+    }
+  };
+  const std::unique_ptr<QThread> helper(QThread::create(loadLeft));
+  helper->start();
+  if (!helper->isRunning() && !helper->isFinished()) loadLeft();  // no thread to be had
+  std::exception_ptr rightFailure;
+  try {
+    verdicts.right = loadFrameFileInto(rightPath, right);
+  } catch (...) {
+    rightFailure = std::current_exception();
+  }
+  helper->wait();
+  if (leftFailure) std::rethrow_exception(leftFailure);
+  if (rightFailure) std::rethrow_exception(rightFailure);
+  return verdicts;
+}
+
+}  // namespace
+
+void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, FrameBuffer& samples) {
+  storeFrameIn(frame, bytes, samples);
+}
+
+void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, FramePlanes& planes) {
+  storeFrameIn(frame, bytes, planes);
 }
 
 FrameVerdict loadFrameFile(const std::string& path, TStereoPair& pair, Side side) {
@@ -231,38 +286,21 @@ FrameVerdict loadFrameFile(const std::string& path, TStereoPair& pair, Side side
 }
 
 FrameVerdict loadFrameFile(const std::string& path, FrameBuffer& samples) {
-  const FileBytes file = readFileBytes(path);
-  if (!file.failure.accepted()) return file.failure;
-  const DecodedFrame frame = decode(file.bytes, path, FrameLimits{}, false);
-  storeFrame(frame, file.bytes, samples);
-  return frame.verdict;
+  return loadFrameFileInto(path, samples);
+}
+
+FrameVerdict loadFrameFile(const std::string& path, FramePlanes& planes) {
+  return loadFrameFileInto(path, planes);
 }
 
 PairVerdicts loadFrameFiles(const std::string& leftPath, const std::string& rightPath,
                             FrameBuffer& left, FrameBuffer& right) {
-  PairVerdicts verdicts;
-  std::exception_ptr leftFailure;
-  const auto loadLeft = [&] {
-    try {
-      verdicts.left = loadFrameFile(leftPath, left);
-    } catch (...) {
-      leftFailure = std::current_exception();
-    }
-  };
-  const std::unique_ptr<QThread> helper(QThread::create(loadLeft));
-  helper->start();
-  const bool started = helper->isRunning() || helper->isFinished();
-  if (!started) loadLeft();
-  std::exception_ptr rightFailure;
-  try {
-    verdicts.right = loadFrameFile(rightPath, right);
-  } catch (...) {
-    rightFailure = std::current_exception();
-  }
-  helper->wait();
-  if (leftFailure) std::rethrow_exception(leftFailure);
-  if (rightFailure) std::rethrow_exception(rightFailure);
-  return verdicts;
+  return loadFrameFilesInto(leftPath, rightPath, left, right);
+}
+
+PairVerdicts loadFrameFiles(const std::string& leftPath, const std::string& rightPath,
+                            FramePlanes& left, FramePlanes& right) {
+  return loadFrameFilesInto(leftPath, rightPath, left, right);
 }
 
 std::string pictureNamePatterns() {

@@ -33,16 +33,19 @@ DecodedFrame decodeFrame(std::span<const uint8_t> bytes, const std::string& name
 void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, TStereoPair& pair,
                 Side side);
 
-// The same into a frame-sized buffer, resized to the frame: every sample of the frame written,
-// the pair's limits applied (FrameLimits{}).
+// The same into a frame-sized buffer or into the engine's planes, resized to the frame: every
+// sample of the frame written.
 void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, FrameBuffer& samples);
+void storeFrame(const DecodedFrame& frame, std::span<const uint8_t> bytes, FramePlanes& planes);
 
 // The whole load of one side for the command-line tools: read, decode, store, with the
 // verdicts decodeFrame gives. A file the exact reader takes is not decoded for display, so it
 // is read even where Qt could not show it.
 FrameVerdict loadFrameFile(const std::string& path, TStereoPair& pair, Side side);
-// The same load into a frame-sized buffer instead of the pair, within the pair's limits.
+// The same load into a frame-sized buffer or the engine's planes instead of the pair, within
+// the pair's limits (FrameLimits{}).
 FrameVerdict loadFrameFile(const std::string& path, FrameBuffer& samples);
+FrameVerdict loadFrameFile(const std::string& path, FramePlanes& planes);
 
 // Both frames of a pair loaded as loadFrameFile loads each, side by side: the left one on a
 // thread of Qt's own while the calling thread loads the right one (decoding is most of a load,
@@ -57,6 +60,8 @@ struct PairVerdicts {
 };
 PairVerdicts loadFrameFiles(const std::string& leftPath, const std::string& rightPath,
                             FrameBuffer& left, FrameBuffer& right);
+PairVerdicts loadFrameFiles(const std::string& leftPath, const std::string& rightPath,
+                            FramePlanes& left, FramePlanes& right);
 
 // The name patterns of every picture type Qt can read here, for a file dialog's filter:
 // "*.bmp *.gif *.jpeg *.jpg *.png ..." (lower case, sorted, no duplicates).

@@ -175,6 +175,64 @@ void storePictureSamples(const QImage& picture, SampleColumns samples) {
   }
 }
 
+namespace {
+
+template <typename Read>
+void storeRows(const QImage& picture, FramePlanes& planes, const Read& read) {
+  const int32_t width = picture.width();
+  const int32_t height = picture.height();
+  planes.resize(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    const uchar* line = picture.constScanLine(height - 1 - y);  // y counts from below
+    int16_t* blue = planes.row(0, y);
+    int16_t* green = planes.row(1, y);
+    int16_t* red = planes.row(2, y);
+    for (int32_t x = 0; x < width; ++x) {
+      int32_t sample[kChannels];
+      read(line, x, sample);
+      blue[x] = static_cast<int16_t>(sample[0]);
+      green[x] = static_cast<int16_t>(sample[1]);
+      red[x] = static_cast<int16_t>(sample[2]);
+    }
+  }
+}
+
+}  // namespace
+
+void storePictureSamples(const QImage& picture, FramePlanes& planes) {
+  switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+      return storeRows(picture, planes, ReadXrgb32{});
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+      return storeRows(picture, planes, ReadBytes<4, 2, 1, 0>{});
+    case QImage::Format_RGB888:
+      return storeRows(picture, planes, ReadBytes<3, 2, 1, 0>{});
+    case QImage::Format_BGR888:
+      return storeRows(picture, planes, ReadBytes<3, 0, 1, 2>{});
+    case QImage::Format_Grayscale8:
+      return storeRows(picture, planes, ReadGrey8{});
+    case QImage::Format_Grayscale16:
+      return storeRows(picture, planes, ReadGrey16{});
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+      return storeRows(picture, planes, ReadRgba64{});
+    case QImage::Format_Indexed8:
+      return storeRows(picture, planes, ReadIndexed(picture.colorTable()));
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: {
+      const QImage bytes = picture.convertToFormat(QImage::Format_Indexed8);
+      return storeRows(bytes, planes, ReadIndexed(bytes.colorTable()));
+    }
+    default:
+      return storeRows(picture.convertToFormat(commonForm(picture)), planes, ReadXrgb32{});
+  }
+}
+
 std::array<int32_t, kChannels> pictureSample(const QImage& picture, int32_t x, int32_t y) {
   const int32_t row = picture.height() - 1 - y;
   switch (picture.format()) {

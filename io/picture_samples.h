@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/frame_buffer.h"
+#include "core/frame_planes.h"
 #include "core/stereo_pair.h"
 
 namespace stereoprobe::io {
@@ -22,6 +23,8 @@ namespace stereoprobe::io {
 // must fit in the arrays.
 void storePictureSamples(const QImage& picture, FrameSamples& samples);
 void storePictureSamples(const QImage& picture, SampleColumns samples);
+// The same samples into the engine's planes, resized to the picture (within 2048 x 1536).
+void storePictureSamples(const QImage& picture, FramePlanes& planes);
 
 // The same rule for one pixel, read the slow and obvious way: a reference for tests and the
 // fuzzer, which compare the fast transposition above against it.

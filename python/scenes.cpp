@@ -117,7 +117,7 @@ SceneMaps loadSceneMaps(const tools::Sources& sources, int32_t width, int32_t he
 }
 
 Scene readScene(const Path& folder) {
-  tools::FramePair frames;
+  tools::FrameBufferPair frames;
   std::optional<io::SceneFolder> found;
   SceneMaps maps;
   {

@@ -99,7 +99,7 @@ std::string writeOutputs(const tools::Options& o, const engine::MatchParams& par
 
 // The curves over the range the map would take, from frames loaded as the map's are.
 int printCostCurve(const tools::Options& o, const engine::MatchParams& params, const tools::Sources& sources) {
-  tools::FramePair frames;
+  tools::FrameBufferPair frames;
   if (std::string problem = tools::loadFramePair(sources.left, sources.right, frames); !problem.empty()) {
     return failure(problem);
   }

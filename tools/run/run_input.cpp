@@ -1,10 +1,10 @@
 #include "tools/run/run_input.h"
 
 #include <chrono>
+#include <utility>
 
 #include "engine/frame_colours.h"
 #include "engine/frame_sums.h"
-#include "engine/pair_view.h"
 #include "io/frame_decoder.h"
 #include "io/ground_truth.h"
 
@@ -26,7 +26,10 @@ std::string calibrationProblem(const Sources& s, int32_t width, int32_t height) 
          " but " + s.left + " is " + sizeText(width, height);
 }
 
-std::string loadFramePair(const std::string& leftPath, const std::string& rightPath, FramePair& frames) {
+namespace {
+
+template <typename Pair>
+std::string loadBoth(const std::string& leftPath, const std::string& rightPath, Pair& frames) {
   const auto [left, right] = io::loadFrameFiles(leftPath, rightPath, frames.left, frames.right);
   if (!left.accepted()) return left.reason;
   if (!right.accepted()) return right.reason;
@@ -35,6 +38,16 @@ std::string loadFramePair(const std::string& leftPath, const std::string& rightP
            sizeText(right.width, right.height) + ": the frames must be of one size";
   }
   return "";
+}
+
+}  // namespace
+
+std::string loadFramePair(const std::string& left, const std::string& right, FramePair& frames) {
+  return loadBoth(left, right, frames);
+}
+
+std::string loadFramePair(const std::string& left, const std::string& right, FrameBufferPair& frames) {
+  return loadBoth(left, right, frames);
 }
 
 Sources sceneSources(const io::SceneFolder& scene) {
@@ -48,18 +61,16 @@ Sources sceneSources(const io::SceneFolder& scene) {
   return s;
 }
 
-std::variant<RunInput, std::string> loadRunInput(const Sources& sources, FramePair* buffers) {
+std::variant<RunInput, std::string> loadRunInput(const Sources& sources, FramePair* reuse) {
   FramePair own;
-  FramePair& frames = buffers != nullptr ? *buffers : own;
+  FramePair& frames = reuse != nullptr ? *reuse : own;
   if (std::string problem = loadFramePair(sources.left, sources.right, frames); !problem.empty()) return problem;
-  const engine::SampleView left = engine::sampleViewOf(frames.left);
-  const engine::SampleView right = engine::sampleViewOf(frames.right);
-  if (std::string problem = calibrationProblem(sources, left.width, left.height); !problem.empty()) {
-    return problem;
-  }
+  const int32_t width = frames.left.width();
+  const int32_t height = frames.left.height();
+  if (std::string problem = calibrationProblem(sources, width, height); !problem.empty()) return problem;
   RunInput input;
   input.calibration = sources.calibration;
-  const io::TruthSize size{left.width, left.height};
+  const io::TruthSize size{width, height};
   if (!sources.truthPath.empty()) {
     io::TruthLoad truth = io::loadGroundTruthFile(sources.truthPath, {sources.truthScale, size});
     if (!truth.loaded()) return truth.reason;
@@ -70,9 +81,9 @@ std::variant<RunInput, std::string> loadRunInput(const Sources& sources, FramePa
     if (!mask.loaded()) return mask.reason;
     input.mask = std::move(mask.mask);
   }
-  if (sources.wantColours) input.leftRgb = engine::rgbOf(left);
-  input.frames = engine::StereoSnapshot::take(left, right);
-  return input;  // the frames' buffers may go: the snapshot holds all the engine reads
+  if (sources.wantColours) input.leftRgb = engine::rgbOf(frames.left);
+  input.frames = engine::StereoSnapshot::of(std::move(frames.left), std::move(frames.right));
+  return input;
 }
 
 std::variant<engine::MatchParams, std::string> paramsFor(const engine::MatchParams& params,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/frame_buffer.h"
+#include "core/frame_planes.h"
 #include "engine/disparity.h"
 #include "engine/map_regions.h"
 #include "engine/scores.h"
@@ -30,9 +31,13 @@ struct Sources {
   bool wantColours = false;                // the left frame's colours, for a point cloud
 };
 
-// Both frames, each in a buffer of its own size. A caller that loads pair after pair keeps one
-// and passes it again: its memory is mapped once.
+// Both frames, each in buffers of its own size: the engine's planes for a map, the pair's
+// layout for the readouts that read through a SampleView (the cost curve).
 struct FramePair {
+  FramePlanes left;
+  FramePlanes right;
+};
+struct FrameBufferPair {
   FrameBuffer left;
   FrameBuffer right;
 };
@@ -41,6 +46,7 @@ struct FramePair {
 // within the pair's limits; read and decoded side by side. The frames must agree in size: a map
 // over frames of two sizes would compare what is not there. "" when loaded, else the reason.
 std::string loadFramePair(const std::string& left, const std::string& right, FramePair& frames);
+std::string loadFramePair(const std::string& left, const std::string& right, FrameBufferPair& frames);
 
 // A scene folder's files as sources.
 Sources sceneSources(const io::SceneFolder& scene);
@@ -56,9 +62,10 @@ struct RunInput {
 // Frames first (LEFT, then RIGHT, as the window's load buttons load them; of one size), then
 // the truth and the mask of that size; a calibration that names another width or height than
 // the frames' is refused (a calib.txt of the full-size set beside half-size frames). The
-// reason is one line naming the file. The frames are read into `buffers`, which a caller
-// loading scene after scene keeps; without it they are read into buffers of this call.
-std::variant<RunInput, std::string> loadRunInput(const Sources& sources, FramePair* buffers = nullptr);
+// reason is one line naming the file. The frames' planes become the snapshot's; a caller
+// loading scene after scene passes the planes of its last snapshot (giveBack) as `reuse`, so
+// that their memory is mapped once.
+std::variant<RunInput, std::string> loadRunInput(const Sources& sources, FramePair* reuse = nullptr);
 
 // A calibration that names another width or height than the frames' (a calib.txt of the
 // full-size set beside half-size frames): the reason, naming the file; "" when it fits.
