@@ -10,18 +10,19 @@
 
 // Semi-global aggregation over the whole frame. Two passes carry half of the paths each: the
 // upward pass visits rows 1..H with the paths that come from the row below and the one from
-// the left, the downward pass rows H..1 with the others. Each pass computes the cost rows it
-// needs itself (the box-sum machinery, SAD or census) and keeps only a few rows of L. The
-// first pass to reach a row stores its sum of L there; the second adds its own and so holds S
-// of the whole row, which it decides at once. On two or more threads the passes run side by
-// side and meet in the middle; either way every row's sum is stored once, so the memory is one
-// volume of S (16 or 32 bits per pixel-disparity) and a few rows per pass.
+// the left, the downward pass rows H..1 with the others (see sgm_pass.h). Each pass computes
+// the cost rows it needs itself (the box-sum machinery, SAD or census) and keeps only a few
+// rows of L. No volume of sums is kept: the rows go in segments, each pass saves its state at
+// the start of its segments, and a segment's sums of one pass are made again from there when
+// the other pass comes to decide it (see sgm.cpp). On two or more threads the passes run side
+// by side and meet where both have come equally far.
 namespace stereoprobe::engine::detail {
 
 // The map, as computeDisparity promises, for an aggregation other than the box. Parameters are
 // valid. At most two threads work (one per pass); threads 0 = both when the process may use
-// two cores. A run that would need more than kSgmMemoryLimit bytes is refused before anything
-// is allocated, with a reason that names the memory it would need.
+// two cores. The memory it takes is sgmMemoryNeed's: no run within the frame limits needs a
+// volume of sums any more, the largest (2048 x 1536, 1024 disparities, SAD at radius 10, 32-bit
+// sums) some 1.8 GiB, the defaults on 1282 x 1110 with 160 disparities some 0.1 GiB.
 Outcome computeSgm(const StereoSnapshot& frames, const MatchParams& params, const Extras& extras,
                    const ProgressCallback& progress, const std::atomic<bool>* stop, int32_t threads);
 
@@ -33,10 +34,8 @@ std::variant<CostSlice, EngineError> sgmSlice(const StereoSnapshot& frames, int3
                                               const std::atomic<bool>* stop, int32_t threads);
 
 // A map of width x height with no estimate anywhere and the extras asked for, zero; its large
-// arrays on transparent huge pages (see adviseHugePages).
+// arrays on transparent huge pages (see core/page_memory.h).
 DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras);
-
-inline constexpr int64_t kSgmMemoryLimit = int64_t{2} << 30;  // bytes
 
 // The largest cost C can take: every window pixel at the outside cost.
 int64_t largestCost(const MatchParams& params);
@@ -48,7 +47,8 @@ bool sgmFitsIn16Bits(const MatchParams& params);
 // Cmax + 2 P2 <= 255 (see sgm_kernel.h).
 bool sgmRowsFitIn8Bits(const MatchParams& params);
 
-// The bytes a map with params over width x height would hold at its peak, besides the frames.
+// The bytes a map with params over width x height holds at its peak, besides the frames: the
+// saved pass states, a segment's sums per thread, the census codes, the map and the passes.
 int64_t sgmMemoryNeed(const MatchParams& params, int32_t width, int32_t height);
 
 }  // namespace stereoprobe::engine::detail

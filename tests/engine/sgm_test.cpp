@@ -240,28 +240,20 @@ TEST(SemiGlobalMap, ReportsRisingProgressEndingAtOne) {
   }
 }
 
-TEST(SemiGlobalMap, RefusesBeforeStartingWhenItWouldNeedMoreThanTwoGibibytes) {
-  const PairPtr pair = pairOfSize(2048, 1536);
-  const engine::StereoSnapshot frames = snapshotOf(*pair);
-  const MatchParams sad{.radius = 4, .minDisparity = 0, .maxDisparity = 255,
-                        .aggregation = Aggregation::Sgm8};
+// No volume of sums: what a map holds grows with a few rows per segment, not with the rows.
+TEST(SemiGlobalMap, HoldsNoVolumeOfSums) {
+  const MatchParams defaults{.radius = 0, .maxDisparity = 159, .cost = CostKind::Census,
+                             .aggregation = Aggregation::Sgm8};
+  const MatchParams largest{.radius = 10, .minDisparity = 0, .maxDisparity = 1023,
+                            .aggregation = Aggregation::Sgm8};
 
-  const engine::Outcome outcome = engine::computeDisparity(frames, sad, {}, {}, nullptr);
+  const int64_t usual = engine::detail::sgmMemoryNeed(defaults, 1282, 1110);
+  const int64_t most = engine::detail::sgmMemoryNeed(largest, 2048, 1536);
 
-  ASSERT_TRUE(std::holds_alternative<EngineError>(outcome));
-  const std::string reason = std::get<EngineError>(outcome).reason;
-  EXPECT_EQ(EngineStatus::InvalidParams, std::get<EngineError>(outcome).status);
-  const std::string start = "semi-global aggregation of 2048 x 1536 pixels over 256 disparities would need ";
-  ASSERT_EQ(0u, reason.find(start)) << reason;
-  const int64_t mebibytes = std::stoll(reason.substr(start.size()));
-  EXPECT_GE(mebibytes, 3072);  // the 32-bit volume alone: 2048 x 1536 x 256 x 4 bytes
-  EXPECT_LT(mebibytes, 3300);
-  EXPECT_NE(std::string::npos, reason.find(" MiB of memory, more than the 2048 MiB allowed"));
-  // Census at radius 0 aggregates in 16 bits: half the volume, within the limit.
-  EXPECT_LE(engine::detail::sgmMemoryNeed({.radius = 0, .maxDisparity = 255, .cost = CostKind::Census,
-                                           .aggregation = Aggregation::Sgm8},
-                                          2048, 1536),
-            engine::detail::kSgmMemoryLimit);
+  // The 16-bit volume alone would be 1282 x 1110 x 160 x 2 bytes = 434 MiB.
+  EXPECT_LT(usual, int64_t{128} << 20);
+  // ... and 2048 x 1536 x 1024 x 4 bytes = 12 GiB here.
+  EXPECT_LT(most, int64_t{2} << 30);
 }
 
 }  // namespace
