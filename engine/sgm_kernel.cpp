@@ -191,13 +191,22 @@ class PixelCost {
   V m_left[kPlanes > 0 ? kPlanes : 1];
 };
 
-// Where pixel x's block of vertical path k lies in its row buffer on the pass's row `rowIndex`
-// (see PathRow::rows).
-HWY_INLINE int32_t SlotOf(int32_t k, int32_t x, int32_t step, int32_t rowIndex, int32_t slots) {
-  if (k != kBehindPath(step)) return x;
-  const int32_t slot = (x - step * (rowIndex % slots)) % slots;
-  return slot < 0 ? slot + slots : slot;
-}
+// Where pixel x (-1..width) lies in the row buffer of the path whose predecessor lies behind,
+// on the pass's row r: block (x - step r) mod (width + 1) (see PathRow::rows). The shift is the
+// row's; a pixel's slot is then found without a division.
+class BehindSlots {
+ public:
+  BehindSlots(int32_t step, int32_t rowIndex, int32_t slots)
+      : m_slots(slots), m_shift(((-step * (rowIndex % slots)) % slots + slots) % slots) {}
+  int32_t of(int32_t x) const {
+    const int32_t slot = x + m_shift;
+    return slot >= m_slots ? slot - m_slots : (slot < 0 ? slot + m_slots : slot);
+  }
+
+ private:
+  int32_t m_slots;
+  int32_t m_shift;  // in 0..slots - 1
+};
 
 // L blocks of R elements, read and written as T vectors.
 template <typename T, typename R>
@@ -248,6 +257,8 @@ void AggregateRowFor(const PathRow<T>& row) {
   // Pixels without a stored sum (a slice's other rows) sum into the scratch block.
   T* scratch = row.pixelSum;
 
+  const BehindSlots behindNow(row.step, row.rowIndex, slots);
+  const BehindSlots behindBefore(row.step, row.rowIndex - 1, slots);
   const R* horizontalPrev = zero;
   T horizontalMin = 0;
   int32_t turn = 0;
@@ -263,12 +274,13 @@ void AggregateRowFor(const PathRow<T>& row) {
     for (int32_t k = 0; k + 1 < kPaths; ++k) {
       const int32_t from = x + kOffsets[k];
       const bool inside = !row.firstRow && from >= 0 && from < width;
+      const bool behind = k == kBehindPath(row.step);
       // The predecessor's slot on the previous row; for the path from behind it is this
       // pixel's slot on this row.
-      const int32_t fromSlot = SlotOf(k, from, row.step, row.rowIndex - 1, slots);
+      const int32_t fromSlot = behind ? behindBefore.of(from) : from;
       prev[k + 1] = inside ? rows[k] + int64_t{fromSlot} * stride + row.guard : zero;
       mins[k + 1] = inside ? row.mins[k][fromSlot] : T{0};
-      slot[k + 1] = SlotOf(k, x, row.step, row.rowIndex, slots);
+      slot[k + 1] = behind ? behindNow.of(x) : x;
       next[k + 1] = rows[k] + int64_t{slot[k + 1]} * stride + row.guard;
     }
     V mP2[kPaths], m[kPaths], least[kPaths], pending[kPaths];
