@@ -26,6 +26,8 @@
 #include "io/map_files.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/samples/picture_forms.h"
+#include "tools/samples/random_dot.h"
 #include "tools/samples/scene.h"
 
 namespace stereoprobe {
@@ -66,16 +68,27 @@ struct ScenePair {
   }
 };
 
-// The same map computed in this process, frames loaded as the tool loads them.
-std::vector<float> engineMap(const ScenePair& pair, const engine::MatchParams& params) {
+// Both frames loaded into the window's pair, as the window's load buttons load them.
+PairPtr windowPair(const std::string& left, const std::string& right) {
   PairPtr frames = allocateZeroedPair();
   initialisePair(*frames);
-  io::loadFrameFile(pair.left, *frames, Side::Left);
-  io::loadFrameFile(pair.right, *frames, Side::Right);
+  io::loadFrameFile(left, *frames, Side::Left);
+  io::loadFrameFile(right, *frames, Side::Right);
+  return frames;
+}
+
+// The same map computed in this process from the window's pair.
+std::vector<float> pairMap(const std::string& left, const std::string& right,
+                           const engine::MatchParams& params) {
+  const PairPtr frames = windowPair(left, right);
   const auto snapshot = engine::StereoSnapshot::take(engine::sampleViewOf(*frames, Side::Left),
                                                      engine::sampleViewOf(*frames, Side::Right));
   engine::Outcome outcome = engine::computeDisparity(snapshot, params, {}, {}, nullptr);
   return std::get<engine::DisparityResult>(outcome).disparity;
+}
+
+std::vector<float> engineMap(const ScenePair& pair, const engine::MatchParams& params) {
+  return pairMap(pair.left, pair.right, params);
 }
 
 engine::GroundTruth truthOf(const ScenePair& pair) {
@@ -186,6 +199,58 @@ TEST(DisparityTool, JsonAndSummaryScoresAreThoseOfTheSameMapForEachHolesMode) {
                                                     summaryValue(score, s.*score.value)))
           << score.caption << " in " << summary.err;
     }
+  }
+}
+
+// The tool reads each frame into buffers of the frame's own size, the window into the pair's
+// arrays of 2048 x 1536: one map from both, at the sizes' edges and from either way a frame is
+// read (the exact BMP reader's rows, Qt's decoding of a PNG). The cost curve reads the frames in
+// the pair's layout at the frame's own stride: one curve from both too.
+TEST(DisparityTool, ReadsFramesOfEverySizeAsThePairHoldsThem) {
+  struct Case {
+    const char* what;
+    int32_t width;
+    int32_t height;
+    const char* form;
+  } const kCases[] = {
+      {"one pixel", 1, 1, "bmp"},       {"one pixel", 1, 1, "png"},
+      {"odd width", 3, 7, "bmp"},       {"odd width", 37, 11, "png"},
+      {"one row", 45, 1, "png"},        {"one column", 1, 19, "bmp"},
+      {"the largest frame", 2048, 1536, "png"},
+  };
+  const engine::MatchParams params{.radius = 1, .minDisparity = 0, .maxDisparity = 7,
+                                   .leftRightTolerance = 1};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.width) + " x " +
+                 std::to_string(c.height) + " " + c.form);
+    TempDir dir;
+    const samples::StereoImages images = samples::randomDotPair(
+        {.width = c.width, .height = c.height, .seed = 3, .backgroundShiftX = -2, .squareShiftX = -5, .squareSize = c.width / 3});
+    const auto write = [&](const std::string& name, const samples::Image& image) {
+      if (std::string(c.form) == "bmp") return dir.writeBmp(name + ".bmp", image);
+      return dir.write(name + ".png", samples::encodeWithQt(samples::toQImage(image), "png", 100));
+    };
+    const std::string left = write("left", images.left);
+    const std::string right = write("right", images.right);
+    const std::string x = std::to_string(c.width / 2 + 1);
+    const std::string y = std::to_string(c.height / 2 + 1);
+    const PairPtr frames = windowPair(left, right);
+    const std::vector<int32_t> curve =
+        engine::costCurve(engine::sampleViewOf(*frames, Side::Left),
+                          engine::sampleViewOf(*frames, Side::Right), c.width / 2 + 1, c.height / 2 + 1, 1, 0, 7);
+
+    const ProcessResult map = runTool({left, right, "--radius", "1", "--max-disparity", "7",
+                                       "--lr-check", "1", "--out", dir.path("map.pfm")});
+    const ProcessResult curveLines = runTool({left, right, "--cost-curve", x, y, "--radius", "1",
+                                              "--max-disparity", "7"});
+
+    ASSERT_EQ(0, map.exitCode) << map.err;
+    const io::TruthLoad written = io::loadGroundTruthFile(dir.path("map.pfm"));
+    ASSERT_TRUE(written.loaded()) << written.reason;
+    EXPECT_EQ(bitsOf(pairMap(left, right, params)), bitsOf(written.truth->disparity));
+    std::string expected;
+    for (int32_t d = 0; d < 8; ++d) expected += std::to_string(d) + "\t" + std::to_string(curve[size_t(d)]) + "\n";
+    EXPECT_EQ(expected, curveLines.out);
   }
 }
 

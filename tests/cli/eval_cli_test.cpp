@@ -64,14 +64,16 @@ std::string withoutTime(const std::string& json) {
   return std::regex_replace(json, std::regex("\"ms\": [0-9.]+"), "\"ms\": T");
 }
 
-// Three generated scenes in two folders, as a dataset spread over two disks might be.
+// Three generated scenes in two folders, as a dataset spread over two disks might be; of three
+// sizes, so that a worker reading scene after scene into the same memory meets a larger frame
+// and a smaller one.
 struct Dataset {
   TempDir dir;
   std::vector<std::string> scenes;  // in name order
   Dataset() {
     for (const int32_t seed : {1, 2, 3}) {
       const std::string folder = dir.path((seed == 2 ? "b/" : "a/") + std::string("scene") + std::to_string(seed));
-      samples::writeSceneFolder(folder, {.width = 80, .height = 60, .seed = uint32_t(seed),
+      samples::writeSceneFolder(folder, {.width = 64 + 8 * seed, .height = 44 + 8 * seed, .seed = uint32_t(seed),
                                          .maxDisparity = 10 + seed});
       scenes.push_back(folder);
     }

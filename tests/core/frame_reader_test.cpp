@@ -144,6 +144,57 @@ TEST(FrameReader, GivesMinusOneForEverySamplePastTheEndOfACutOffFile) {
   EXPECT_EQ(-1, pair->LeftPixels[5][2][2]);
 }
 
+// The command-line tools read a frame into buffers of its own size: the engine's planes, or the
+// pair's layout at the frame's own stride. Both must hold what the pair holds, at the sizes'
+// edges and for a file cut off anywhere (header end, inside a pixel, in a row's padding).
+TEST(FrameReader, FrameSizedTargetsHoldWhatThePairHolds) {
+  struct Case {
+    const char* what;
+    int32_t width;
+    int32_t height;
+    size_t keep;  // bytes of the file kept; 0: all
+  } const kCases[] = {
+      {"one pixel", 1, 1, 0},
+      {"one pixel cut inside it", 1, 1, 54 + 2},
+      {"three wide: three padding bytes", 3, 5, 0},
+      {"two wide, cut in a row's padding", 2, 4, 54 + 8 + 6 + 1},
+      {"odd width crossing bands, cut mid-row", 641, 37, 54 + 1924 * 20 + 1000},
+      {"the largest frame", 2048, 1536, 0},
+      {"the largest width, nothing past the header", 2047, 3, 54},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = samples::encodeBmp(randomDotImage(c.width, c.height, 9));
+    if (c.keep != 0) bytes.resize(c.keep);
+    const FrameVerdict verdict = judgeBmpHeader(bytes, FrameLimits{});
+    ASSERT_TRUE(verdict.accepted()) << verdict.reason;
+    PairPtr pair = freshPair();
+    FramePlanes planes;
+    FrameBuffer buffer;
+
+    readBmpSamples(bytes, verdict, *pair, Side::Left);
+    readBmpSamples(bytes, verdict, planes);
+    readBmpSamples(bytes, verdict, buffer);
+
+    ASSERT_EQ(c.width, planes.width());
+    ASSERT_EQ(c.height, planes.height());
+    ASSERT_EQ(c.width, buffer.width());
+    ASSERT_EQ(c.height, buffer.height());
+    int64_t wrong = 0;
+    const SampleColumns columns = buffer.columns();
+    for (int32_t x = 0; x < c.width; ++x) {
+      for (int32_t y = 0; y < c.height; ++y) {
+        for (int32_t channel = 0; channel < kChannels; ++channel) {
+          const int32_t want = pair->LeftPixels[x][y][channel];
+          wrong += planes.row(channel, y)[x] != want;
+          wrong += columns.at(x, y)[channel] != want;
+        }
+      }
+    }
+    EXPECT_EQ(0, wrong);
+  }
+}
+
 TEST(FrameReader, RefusesANameThatCannotBeOpened) {
   TempDir dir;
   PairPtr pair = freshPair();

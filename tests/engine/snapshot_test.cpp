@@ -202,5 +202,55 @@ TEST(StereoSnapshot, OfPixelsRefusesFramesOfTwoSizes) {
   EXPECT_EQ(0, StereoSnapshot::ofPixels(empty, empty).width());
 }
 
+// Planes as a reader stored them become the snapshot's without a copy; a caller loading pair
+// after pair takes them back for the next load.
+TEST(StereoSnapshot, AdoptsPlanesOfOneSizeAndGivesThemBack) {
+  FramePlanes left, right, smaller;
+  left.resize(3, 2);
+  right.resize(3, 2);
+  smaller.resize(2, 2);
+  for (int32_t c = 0; c < 3; ++c) {
+    for (int32_t y = 0; y < 2; ++y) {
+      for (int32_t x = 0; x < 3; ++x) {
+        left.row(c, y)[x] = int16_t(100 * c + 10 * y + x);
+        right.row(c, y)[x] = int16_t(-1);
+      }
+    }
+  }
+  const int16_t* leftMemory = left.row(0, 0);
+  FramePlanes otherRight;
+  otherRight.resize(3, 2);
+
+  EXPECT_THROW(StereoSnapshot::of(std::move(smaller), std::move(otherRight)), std::invalid_argument);
+  StereoSnapshot snapshot = StereoSnapshot::of(std::move(left), std::move(right));
+
+  EXPECT_EQ(3, snapshot.width());
+  EXPECT_EQ(2, snapshot.height());
+  EXPECT_EQ(leftMemory, snapshot.row(StereoSnapshot::Frame::Left, 0, 0));
+  EXPECT_EQ(212, snapshot.row(StereoSnapshot::Frame::Left, 2, 1)[2]);
+  EXPECT_EQ(-1, snapshot.row(StereoSnapshot::Frame::Right, 1, 0)[1]);
+  EXPECT_EQ(0, left.width());
+  FramePlanes backLeft, backRight;
+  snapshot.giveBack(backLeft, backRight);
+  EXPECT_EQ(0, snapshot.width());
+  EXPECT_EQ(0, snapshot.height());
+  EXPECT_EQ(leftMemory, backLeft.row(0, 0));
+  EXPECT_EQ(3, backRight.width());
+}
+
+TEST(FramePlanes, KeepsItsMemoryForASmallerFrameAndRefusesOneBeyondTheLimits) {
+  FramePlanes planes;
+  planes.resize(40, 30);
+  const int16_t* memory = planes.row(0, 0);
+
+  planes.resize(30, 40);
+
+  EXPECT_EQ(memory, planes.row(0, 0));
+  EXPECT_EQ(memory + 30 * 40, planes.row(1, 0));
+  EXPECT_THROW(planes.resize(2049, 1), std::invalid_argument);
+  EXPECT_THROW(planes.resize(1, 1537), std::invalid_argument);
+  EXPECT_THROW(planes.resize(-1, 1), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace stereoprobe::testing

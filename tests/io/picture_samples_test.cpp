@@ -236,6 +236,37 @@ TEST(PictureSamples, TransposedSamplesEqualThePixelByPixelReading) {
   }
 }
 
+// The engine's planes, which the command-line tools decode into, row by row: every form, the
+// palettes and the forms Qt converts first, against the one-pixel reading.
+TEST(PictureSamples, PlanesHoldThePixelByPixelReadingOfEveryForm) {
+  std::vector<Form> forms = storedForms();
+  const QImage rgb = samples::toQImage(dots());
+  for (const QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGBX16FPx4}) {
+    forms.push_back({"converted form " + std::to_string(format), rgb.convertToFormat(format), Image(0, 0)});
+  }
+  QImage indexed = rgb.convertToFormat(QImage::Format_Indexed8);
+  indexed.scanLine(3)[4] = uchar(indexed.colorCount());  // past the table: black
+  forms.push_back({"indexed", indexed, Image(0, 0)});
+  forms.push_back({"mono", rgb.convertToFormat(QImage::Format_Mono), Image(0, 0)});
+
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    FramePlanes planes;
+
+    storePictureSamples(form.picture, planes);
+
+    ASSERT_EQ(kWidth, planes.width());
+    ASSERT_EQ(kHeight, planes.height());
+    for (int32_t x = 0; x < kWidth; ++x) {
+      for (int32_t y = 0; y < kHeight; ++y) {
+        const std::array<int32_t, kChannels> stored = {planes.row(0, y)[x], planes.row(1, y)[x],
+                                                       planes.row(2, y)[x]};
+        ASSERT_EQ(pictureSample(form.picture, x, y), stored) << x << "," << y;
+      }
+    }
+  }
+}
+
 // A picture above a quarter million pixels has its columns shared among threads; an odd
 // width puts the seam in an odd place. Every column must be written once, right, and no more.
 TEST(PictureSamples, ALargePictureSharedAmongThreadsGivesEverySampleOnce) {

@@ -43,7 +43,8 @@ std::vector<SceneToEvaluate> scenesUnder(const std::vector<std::string>& roots) 
   return scenes;
 }
 
-SceneRow evaluateScene(const SceneToEvaluate& toEvaluate, const Method& method, int32_t threads) {
+SceneRow evaluateScene(const SceneToEvaluate& toEvaluate, const Method& method, int32_t threads,
+                       FramePair* reuse) {
   SceneRow row;
   row.scene = toEvaluate.name;
   const io::SceneOpen scene = io::openSceneFolder(toEvaluate.folder);
@@ -58,15 +59,16 @@ SceneRow evaluateScene(const SceneToEvaluate& toEvaluate, const Method& method, 
     return row;
   }
   const engine::MatchParams& params = std::get<engine::MatchParams>(ranged);
-  auto input = loadRunInput(sources);
+  auto input = loadRunInput(sources, reuse);
   if (const auto* problem = std::get_if<std::string>(&input)) {
     row.error = *problem;
     return row;
   }
-  const RunInput& loaded = std::get<RunInput>(input);
+  RunInput& loaded = std::get<RunInput>(input);
   RunAsks asks;
   if (method.regions) asks.regions = method.regionRules;
   auto run = runMap(loaded, params, method.holes, {}, threads, asks);
+  if (reuse != nullptr) loaded.frames.giveBack(reuse->left, reuse->right);
   if (const auto* problem = std::get_if<std::string>(&run)) {
     row.error = *problem;
     return row;
@@ -100,10 +102,11 @@ std::vector<SceneRow> evaluateScenes(const std::vector<SceneToEvaluate>& scenes,
   int32_t done = 0;
   std::mutex reporting;
   auto work = [&] {
+    FramePair frames;  // each worker's frames, read into the same memory scene after scene
     for (int32_t k = next++; k < total; k = next++) {
       SceneRow row;
       try {
-        row = evaluateScene(scenes[size_t(k)], method, threadsEach);
+        row = evaluateScene(scenes[size_t(k)], method, threadsEach, &frames);
       } catch (const std::exception& error) {  // not enough memory, say: this scene fails, the rest go on
         row.scene = scenes[size_t(k)].name;
         row.error = error.what();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/run/run_input.h"
 #include "tools/eval/results.h"
 #include "tools/run/method_options.h"
 
@@ -24,7 +25,9 @@ std::vector<SceneToEvaluate> scenesUnder(const std::vector<std::string>& roots);
 
 // One scene folder through the same steps as stereoprobe-disparity --scene: its row, with the
 // reason in it when the scene cannot be evaluated. threads: the engine's, 0 = every core.
-SceneRow evaluateScene(const SceneToEvaluate& scene, const Method& method, int32_t threads);
+// `reuse`: the frames' memory of the scene before, which this one reads into and hands back.
+SceneRow evaluateScene(const SceneToEvaluate& scene, const Method& method, int32_t threads,
+                       FramePair* reuse = nullptr);
 
 // Called after each scene, from the thread that evaluated it, serialised.
 using SceneProgress = std::function<void(int32_t done, int32_t total)>;
