@@ -8,10 +8,6 @@
 // percent with an estimate.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "engine_scene.h"
 #include "core/stereo_pair.h"
 #include "engine/cost_curve.h"
@@ -112,14 +109,6 @@ BENCHMARK(BM_OurColourMap)
 // frames and times one map alone (see that file); StereoBM is measured the same way below.
 // Counters: per_Mpd as above (wall clock); cpu_ms = the child's process CPU time for the map;
 // faults = the page faults the map took.
-std::string coldChildPath() {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return "stereoprobe_engine_cold_child";
-  std::string path(self, size_t(length));
-  return path.substr(0, path.rfind('/') + 1) + "stereoprobe_engine_cold_child";
-}
-
 struct ColdTimes {
   double wallSeconds = 0;
   double cpuSeconds = 0;
@@ -128,28 +117,10 @@ struct ColdTimes {
 
 // One child run; nullopt when it failed.
 std::optional<ColdTimes> runColdChild(const char* which) {
-  int out[2];
-  if (pipe(out) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string path = coldChildPath();
-  char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(which), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(got));
-  close(out[0]);
-  if (spawned != 0) return std::nullopt;
-  int status = 0;
-  waitpid(child, &status, 0);
+  const std::optional<bench::ChildRun> run =
+      bench::runChild(bench::besideThisProgram("stereoprobe_engine_cold_child"), {which});
   long long wall = 0, cpu = 0, faults = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      std::sscanf(text.c_str(), "%lld %lld %lld", &wall, &cpu, &faults) != 3) {
+  if (!run || std::sscanf(run->out.c_str(), "%lld %lld %lld", &wall, &cpu, &faults) != 3) {
     return std::nullopt;
   }
   return ColdTimes{double(wall) * 1e-9, double(cpu) * 1e-9, double(faults)};
