@@ -17,6 +17,8 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
+#include "engine/smallest_lane-inl.h"
+
 // The three samples (or code planes) of one left pixel, in every lane.
 template <class D16>
 struct LeftPixel {
@@ -232,9 +234,8 @@ void SweepRowNarrow(const ColumnSums& sums, int32_t radius, int32_t width, int32
       best = hn::IfThenElse(below, value, best);
       bestLane = hn::IfThenElse(below, index, bestLane);
     }
-    const uint16_t least = hn::GetLane(hn::MinOfLanes(d, best));
-    const int32_t winner = hn::GetLane(
-        hn::MinOfLanes(d, hn::IfThenElse(hn::Eq(best, hn::Set(d, least)), bestLane, never)));
+    const uint16_t least = SmallestLane(d, best);
+    const int32_t winner = SmallestLane(d, hn::IfThenElse(hn::Eq(best, hn::Set(d, least)), bestLane, never));
     const int32_t at = x - 1;
     out.winnerLane[at] = winner;
     out.winnerCost[at] = least;

@@ -18,6 +18,8 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
+#include "engine/smallest_lane-inl.h"
+
 template <typename T>
 constexpr T sentinelOf() {
   if constexpr (sizeof(T) == 2) {
@@ -50,12 +52,12 @@ class WinnerSearch {
     m_bestLane = hn::IfThenElse(below, index, m_bestLane);
   }
 
-  T least() const { return hn::GetLane(hn::MinOfLanes(D(), m_best)); }
+  T least() const { return SmallestLane(D(), m_best); }
 
   int32_t lane(T least) const {
     const D d;
     const auto atLeast = hn::Eq(m_best, hn::Set(d, least));
-    return hn::GetLane(hn::MinOfLanes(d, hn::IfThenElse(atLeast, m_bestLane, hn::Set(d, kNever))));
+    return SmallestLane(d, hn::IfThenElse(atLeast, m_bestLane, hn::Set(d, kNever)));
   }
 
  private:
@@ -99,7 +101,7 @@ HWY_INLINE void ReadPixel(const RowReadout<T>& row, int32_t x, const T* sum, int
     // A rival exists when some real lane lies outside winner -+ 1 (a 16-bit S may equal
     // `never` itself).
     const int32_t near = std::min(row.count - 1, winner + 1) - std::max(0, winner - 1) + 1;
-    row.rivalCost[x] = row.count > near ? int32_t(hn::GetLane(hn::MinOfLanes(d, rival)))
+    row.rivalCost[x] = row.count > near ? int32_t(SmallestLane(d, rival))
                                         : std::numeric_limits<int32_t>::max();  // kNoRival
   }
   if (row.rightBest == nullptr) return;
@@ -133,27 +135,36 @@ HWY_INLINE void ReadPixel(const RowReadout<T>& row, int32_t x, const T* sum, int
 
 constexpr int32_t kPrefetchPixels = 6;
 
-// C(X, d) of one pixel's lanes: from the cost row (kPlanes 0) or from the census codes.
+// C(X, d) of one pixel's lanes: from the cost row (kPlanes 0) or from the census codes. It keeps
+// its own copy of what it reads of the row: the kernels store L through byte pointers, which
+// may alias anything, so a field read through the row would be loaded again after every store.
 template <typename T, int kPlanes>
 class PixelCost {
  public:
   using D = hn::ScalableTag<T>;
   using V = hn::Vec<D>;
 
-  explicit PixelCost(const PathRow<T>& row) : m_row(row) {}
+  explicit PixelCost(const PathRow<T>& row)
+      : m_costs(row.cost), m_lanes(row.lanes), m_width(row.width), m_dmin(row.minDisparity),
+        m_count(row.count), m_outside(hn::Set(D(), row.outsideCost)) {
+    if constexpr (kPlanes > 0) {
+      for (int k = 0; k < kPlanes; ++k) {
+        m_leftCodes[k] = row.census->left[k];
+        m_rightCodes[k] = reinterpret_cast<const T*>(row.census->rightReversed[k]);
+      }
+    }
+  }
 
   void moveTo(int32_t x) {  // X - 1
     if constexpr (kPlanes == 0) {
-      m_cost = m_row.cost + int64_t{x} * m_row.lanes;
+      m_cost = m_costs + int64_t{x} * m_lanes;
     } else {
-      const int32_t width = m_row.width;
-      const int32_t dmin = m_row.minDisparity;
       // Lanes whose right pixel X - d lies in 1..width: d in X - width .. X - 1.
-      m_firstLane = std::max(0, x + 1 - width - dmin);
-      m_lastLane = std::min(m_row.count - 1, x - dmin);
-      m_rightBase = width - (x + 1) + dmin;  // right pixel X - dmin - i at this + i
+      m_firstLane = std::max(0, x + 1 - m_width - m_dmin);
+      m_lastLane = std::min(m_count - 1, x - m_dmin);
+      m_rightBase = m_width - (x + 1) + m_dmin;  // right pixel X - dmin - i at this + i
       for (int k = 0; k < kPlanes; ++k) {
-        m_left[k] = hn::Set(D(), static_cast<T>(static_cast<uint16_t>(m_row.census->left[k][x])));
+        m_left[k] = hn::Set(D(), static_cast<T>(static_cast<uint16_t>(m_leftCodes[k][x])));
       }
     }
   }
@@ -165,12 +176,10 @@ class PixelCost {
     } else {
       static_assert(sizeof(T) == 2, "the census cost is fused in 16 bits only");
       const int32_t n = static_cast<int32_t>(hn::Lanes(d));
-      const V outside = hn::Set(d, m_row.outsideCost);
-      if (lane + n - 1 < m_firstLane || lane > m_lastLane) return outside;
+      if (lane + n - 1 < m_firstLane || lane > m_lastLane) return m_outside;
       auto bits = hn::Zero(d);
       for (int k = 0; k < kPlanes; ++k) {
-        const auto right = hn::LoadU(
-            d, reinterpret_cast<const T*>(m_row.census->rightReversed[k]) + m_rightBase + lane);
+        const auto right = hn::LoadU(d, m_rightCodes[k] + m_rightBase + lane);
         bits = hn::Add(bits, hn::PopulationCount(hn::Xor(m_left[k], right)));
       }
       if (lane >= m_firstLane && lane + n - 1 <= m_lastLane) return bits;
@@ -178,12 +187,19 @@ class PixelCost {
       const auto index = hn::Add(hn::Iota(di, 0), hn::Set(di, static_cast<int16_t>(lane)));
       const auto inside = hn::And(hn::Gt(index, hn::Set(di, static_cast<int16_t>(m_firstLane - 1))),
                                   hn::Lt(index, hn::Set(di, static_cast<int16_t>(m_lastLane + 1))));
-      return hn::IfThenElse(hn::RebindMask(d, inside), bits, outside);
+      return hn::IfThenElse(hn::RebindMask(d, inside), bits, m_outside);
     }
   }
 
  private:
-  const PathRow<T>& m_row;
+  const T* m_costs;
+  int32_t m_lanes;
+  int32_t m_width;
+  int32_t m_dmin;
+  int32_t m_count;
+  V m_outside;
+  const int16_t* m_leftCodes[kPlanes > 0 ? kPlanes : 1] = {};
+  const T* m_rightCodes[kPlanes > 0 ? kPlanes : 1] = {};
   const T* m_cost = nullptr;
   int32_t m_firstLane = 0;
   int32_t m_lastLane = -1;
@@ -253,55 +269,62 @@ void AggregateRowFor(const PathRow<T>& row) {
                       static_cast<R*>(row.rows[2])};
   R* const horizontal[2] = {static_cast<R*>(row.horizontal[0]), static_cast<R*>(row.horizontal[1])};
   constexpr int32_t kOffsets[3] = {0, -1, 1};  // the vertical paths' predecessors: X, X-1, X+1
-  const bool readout = row.readout != nullptr;
-  // Pixels without a stored sum (a slice's other rows) sum into the scratch block.
-  T* scratch = row.pixelSum;
+  // The row's fields as locals (see PixelCost).
+  const int32_t guard = row.guard;
+  const int32_t count = row.count;
+  const int32_t stepX = row.step;
+  const bool firstRow = row.firstRow;
+  const T p2 = row.p2;
+  T* const blockMins[3] = {row.mins[0], row.mins[1], row.mins[2]};
+  const T* const sumsIn = row.sumIn;
+  T* const sumsOut = row.sumOut;
+  T* const pixelSum = row.pixelSum;  // the readout's pixel, or the sum of a pixel not kept
+  const RowReadout<T>* const readout = row.readout;
+  PixelCost<T, kPlanes> cost(row);
 
-  const BehindSlots behindNow(row.step, row.rowIndex, slots);
-  const BehindSlots behindBefore(row.step, row.rowIndex - 1, slots);
+  const BehindSlots behindNow(stepX, row.rowIndex, slots);
+  const BehindSlots behindBefore(stepX, row.rowIndex - 1, slots);
   const R* horizontalPrev = zero;
   T horizontalMin = 0;
   int32_t turn = 0;
   for (int32_t i = 0; i < width; ++i) {
-    const int32_t x = row.step > 0 ? i : width - 1 - i;  // X - 1
+    const int32_t x = stepX > 0 ? i : width - 1 - i;  // X - 1
     const R* prev[kPaths];
     R* next[kPaths];
     T mins[kPaths];
     int32_t slot[kPaths];
     prev[0] = horizontalPrev;
     mins[0] = horizontalMin;
-    next[0] = horizontal[turn] + row.guard;
+    next[0] = horizontal[turn] + guard;
     for (int32_t k = 0; k + 1 < kPaths; ++k) {
       const int32_t from = x + kOffsets[k];
-      const bool inside = !row.firstRow && from >= 0 && from < width;
-      const bool behind = k == kBehindPath(row.step);
+      const bool inside = !firstRow && from >= 0 && from < width;
+      const bool behind = k == kBehindPath(stepX);
       // The predecessor's slot on the previous row; for the path from behind it is this
       // pixel's slot on this row.
       const int32_t fromSlot = behind ? behindBefore.of(from) : from;
-      prev[k + 1] = inside ? rows[k] + int64_t{fromSlot} * stride + row.guard : zero;
-      mins[k + 1] = inside ? row.mins[k][fromSlot] : T{0};
+      prev[k + 1] = inside ? rows[k] + int64_t{fromSlot} * stride + guard : zero;
+      mins[k + 1] = inside ? blockMins[k][fromSlot] : T{0};
       slot[k + 1] = behind ? behindNow.of(x) : x;
-      next[k + 1] = rows[k] + int64_t{slot[k + 1]} * stride + row.guard;
+      next[k + 1] = rows[k] + int64_t{slot[k + 1]} * stride + guard;
     }
     V mP2[kPaths], m[kPaths], least[kPaths], pending[kPaths];
     for (int32_t p = 0; p < kPaths; ++p) {
       m[p] = hn::Set(d, mins[p]);
-      mP2[p] = hn::Set(d, static_cast<T>(mins[p] + row.p2));
+      mP2[p] = hn::Set(d, static_cast<T>(mins[p] + p2));
       least[p] = hn::Set(d, sentinel);
       pending[p] = least[p];
     }
-    PixelCost<T, kPlanes> cost(row);
     cost.moveTo(x);
-    WinnerSearch<T> winner(row.count);
-    const T* sumIn = row.sumIn != nullptr ? row.sumIn + int64_t{x} * lanes : nullptr;
-    T* sumOut = readout ? row.pixelSum
-                        : (row.sumOut != nullptr ? row.sumOut + int64_t{x} * lanes : scratch);
+    WinnerSearch<T> winner(count);
+    const T* sumIn = sumsIn != nullptr ? sumsIn + int64_t{x} * lanes : nullptr;
+    T* sumOut = readout != nullptr || sumsOut == nullptr ? pixelSum : sumsOut + int64_t{x} * lanes;
     if (sumIn != nullptr) {
       // The stored sums come from memory, a pixel's block after another: ask for them a few
       // pixels ahead.
-      const int32_t ahead = x + kPrefetchPixels * row.step;
+      const int32_t ahead = x + kPrefetchPixels * stepX;
       if (ahead >= 0 && ahead < width) {
-        const T* at = row.sumIn + int64_t{ahead} * lanes;
+        const T* at = sumsIn + int64_t{ahead} * lanes;
         for (int32_t b = 0; b < lanes * int32_t(sizeof(T)); b += 64) {
           hwy::Prefetch(reinterpret_cast<const uint8_t*>(at) + b);
         }
@@ -309,7 +332,7 @@ void AggregateRowFor(const PathRow<T>& row) {
     }
     for (int32_t lane = 0; lane < lanes; lane += n) {
       const auto c = cost.at(lane);
-      const bool padded = lane + n > row.count;
+      const bool padded = lane + n > count;
       const auto real = hn::Lt(hn::Add(laneOffsets, hn::Set(d, static_cast<T>(lane))), countVec);
       auto sum = hn::Zero(d);
       for (int32_t p = 0; p < kPaths; ++p) {
@@ -327,30 +350,25 @@ void AggregateRowFor(const PathRow<T>& row) {
         sum = hn::Add(sum, l);
       }
       if (sumIn != nullptr) sum = hn::Add(sum, hn::LoadU(d, sumIn + lane));
-      if (readout) winner.add(sum, lane);
-      if (row.streamSum) {
-        hn::Stream(sum, d, sumOut + lane);
-      } else {
-        hn::StoreU(sum, d, sumOut + lane);
-      }
+      if (readout != nullptr) winner.add(sum, lane);
+      hn::StoreU(sum, d, sumOut + lane);
     }
     for (int32_t p = 0; p < kPaths; ++p) Store::Store(pending[p], next[p] + lanes - n);
-    if (readout) {
-      const T least = winner.least();
-      if (row.step > 0) {
-        ReadPixel<T, false>(*row.readout, x, row.pixelSum, winner.lane(least), least);
+    if (readout != nullptr) {
+      const T smallest = winner.least();
+      if (stepX > 0) {
+        ReadPixel<T, false>(*readout, x, pixelSum, winner.lane(smallest), smallest);
       } else {
-        ReadPixel<T, true>(*row.readout, x, row.pixelSum, winner.lane(least), least);
+        ReadPixel<T, true>(*readout, x, pixelSum, winner.lane(smallest), smallest);
       }
     }
-    horizontalMin = hn::GetLane(hn::MinOfLanes(d, least[0]));
+    horizontalMin = SmallestLane(d, least[0]);
     horizontalPrev = next[0];
     turn ^= 1;
     for (int32_t k = 0; k + 1 < kPaths; ++k) {
-      row.mins[k][slot[k + 1]] = hn::GetLane(hn::MinOfLanes(d, least[k + 1]));
+      blockMins[k][slot[k + 1]] = SmallestLane(d, least[k + 1]);
     }
   }
-  if (row.streamSum) hwy::FlushStream();  // before the row is marked ready for the other pass
 }
 
 template <typename T, int kPlanes>

@@ -75,8 +75,6 @@ struct PathRow {
   bool narrowRows;
   const T* sumIn;          // null, or the other pass's sum of its paths for this row
   T* sumOut;               // null, or where this row's sum (plus sumIn) goes
-  bool streamSum;          // sumOut is a row of the stored volume, vector-aligned: written
-                           // past the caches (read again only when the other pass arrives)
   // Null, or the readout of this row's S (with sumIn), made pixel by pixel as the pixel's S
   // comes out, instead of writing it to sumOut (which is then null). X falls
   // pixel by pixel when step is -1; the right winners keep their smallest d either way.

@@ -168,7 +168,6 @@ bool Pass<T>::aggregate(int32_t y, const T* sumIn, T* sumOut, const RowReadout<T
   row.zero = m_zero.data();
   row.sumIn = sumIn;
   row.sumOut = readout != nullptr ? nullptr : sumOut;
-  row.streamSum = false;
   row.readout = readout;
   aggregateRow(row);
   ++m_rowIndex;
