@@ -250,8 +250,11 @@ struct RowStore {
 // is updated in place: a lane vector's new L is stored only after the path's next vector's
 // predecessors (lanes d - 1 .. d + n) have been loaded, so that every load sees the previous
 // row's L.
-template <typename T, typename R, int kPaths, int kPlanes>
-void AggregateRowFor(const PathRow<T>& row) {
+// kSumIn, kReadout: whether the row has the other pass's sums and a readout, known when the
+// kernel is compiled, so that the loop over the lanes tests neither (a pass that only carries its
+// paths on, a replay that keeps its sums, a pass that decides its rows).
+template <typename T, typename R, int kPaths, int kPlanes, bool kSumIn, bool kReadout>
+void AggregateRowIn(const PathRow<T>& row) {
   const hn::ScalableTag<T> d;
   using V = hn::Vec<decltype(d)>;
   using Store = RowStore<T, R>;
@@ -279,7 +282,7 @@ void AggregateRowFor(const PathRow<T>& row) {
   const T* const sumsIn = row.sumIn;
   T* const sumsOut = row.sumOut;
   T* const pixelSum = row.pixelSum;  // the readout's pixel, or the sum of a pixel not kept
-  const RowReadout<T>* const readout = row.readout;
+  const RowReadout<T>* const readout = kReadout ? row.readout : nullptr;
   PixelCost<T, kPlanes> cost(row);
 
   const BehindSlots behindNow(stepX, row.rowIndex, slots);
@@ -317,9 +320,9 @@ void AggregateRowFor(const PathRow<T>& row) {
     }
     cost.moveTo(x);
     WinnerSearch<T> winner(count);
-    const T* sumIn = sumsIn != nullptr ? sumsIn + int64_t{x} * lanes : nullptr;
-    T* sumOut = readout != nullptr || sumsOut == nullptr ? pixelSum : sumsOut + int64_t{x} * lanes;
-    if (sumIn != nullptr) {
+    const T* sumIn = kSumIn ? sumsIn + int64_t{x} * lanes : nullptr;
+    T* sumOut = kReadout || sumsOut == nullptr ? pixelSum : sumsOut + int64_t{x} * lanes;
+    if constexpr (kSumIn) {
       // The stored sums come from memory, a pixel's block after another: ask for them a few
       // pixels ahead.
       const int32_t ahead = x + kPrefetchPixels * stepX;
@@ -349,12 +352,12 @@ void AggregateRowFor(const PathRow<T>& row) {
         least[p] = hn::Min(least[p], l);
         sum = hn::Add(sum, l);
       }
-      if (sumIn != nullptr) sum = hn::Add(sum, hn::LoadU(d, sumIn + lane));
-      if (readout != nullptr) winner.add(sum, lane);
+      if constexpr (kSumIn) sum = hn::Add(sum, hn::LoadU(d, sumIn + lane));
+      if constexpr (kReadout) winner.add(sum, lane);
       hn::StoreU(sum, d, sumOut + lane);
     }
     for (int32_t p = 0; p < kPaths; ++p) Store::Store(pending[p], next[p] + lanes - n);
-    if (readout != nullptr) {
+    if constexpr (kReadout) {
       const T smallest = winner.least();
       if (stepX > 0) {
         ReadPixel<T, false>(*readout, x, pixelSum, winner.lane(smallest), smallest);
@@ -369,6 +372,16 @@ void AggregateRowFor(const PathRow<T>& row) {
       blockMins[k][slot[k + 1]] = SmallestLane(d, least[k + 1]);
     }
   }
+}
+
+template <typename T, typename R, int kPaths, int kPlanes>
+void AggregateRowFor(const PathRow<T>& row) {
+  if (row.sumIn != nullptr) {
+    if (row.readout != nullptr) return AggregateRowIn<T, R, kPaths, kPlanes, true, true>(row);
+    return AggregateRowIn<T, R, kPaths, kPlanes, true, false>(row);
+  }
+  if (row.readout != nullptr) return AggregateRowIn<T, R, kPaths, kPlanes, false, true>(row);
+  AggregateRowIn<T, R, kPaths, kPlanes, false, false>(row);
 }
 
 template <typename T, int kPlanes>
