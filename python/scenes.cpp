@@ -30,22 +30,29 @@ namespace {
 
 using Path = std::filesystem::path;
 
-// The camera of a rectified pair and the range of its scene, in the field's own terms.
+// The camera of a rectified pair and the range of its scene, in the field's own terms. A
+// calib.txt may give a range alone (ndisp, no cam0, doffs or baseline): then there is no
+// geometry, and depth() and point_cloud() refuse it as --depth-out and --ply do.
 struct Calibration {
-  double f = 0;                 // pixels
-  double cx = 0;                // pixels, column from 0 at the left
-  double cy = 0;                // pixels, row from 0 at the top
-  double baseline = 0;          // in `unit`
-  double doffs = 0;             // pixels
-  std::optional<int32_t> ndisp; // disparities 0..ndisp - 1 cover the scene
-  std::string unit;             // of the baseline, depths and points
+  std::optional<engine::Camera> geometry;  // f, cx, cy (pixels), baseline (in `unit`), doffs (pixels)
+  std::optional<int32_t> ndisp;            // disparities 0..ndisp - 1 cover the scene
+  std::string unit;                        // of the baseline, depths and points
 
-  engine::Camera camera() const { return {f, cx, cy, baseline, doffs}; }
+  engine::Camera camera(const char* user) const {
+    if (!geometry) {
+      throw py::value_error(std::string("the calibration has no geometry (no cam0, doffs or baseline, only a range): ") +
+                            user + " needs them");
+    }
+    return *geometry;
+  }
+  template <double engine::Camera::*Field>
+  std::optional<double> field() const {
+    if (!geometry) return std::nullopt;
+    return (*geometry).*Field;
+  }
 };
 
-Calibration calibrationOf(const io::Calibration& c) {
-  return {c.camera.focal, c.camera.cx, c.camera.cy, c.camera.baseline, c.camera.doffs, c.ndisp, c.unit};
-}
+Calibration calibrationOf(const io::Calibration& c) { return {c.camera, c.ndisp, c.unit}; }
 
 struct Scene {
   std::string name;
@@ -149,7 +156,7 @@ py::array_t<float> depth(const py::array& disparity, const Calibration& calibrat
   std::vector<float> depths;
   {
     py::gil_scoped_release released;
-    depths = engine::depthMap(map.values, map.width, map.height, calibration.camera());
+    depths = engine::depthMap(map.values, map.width, map.height, calibration.camera("depth()"));
   }
   return topFirstArray<float>(depths, map.width, map.height);
 }
@@ -161,7 +168,7 @@ py::tuple pointCloud(const py::array& disparity, const py::array& left, const Ca
   std::vector<engine::CloudPoint> points;
   {
     py::gil_scoped_release released;
-    points = engine::pointCloud(map.values, map.width, map.height, calibration.camera(), rgbOf(frame));
+    points = engine::pointCloud(map.values, map.width, map.height, calibration.camera("point_cloud()"), rgbOf(frame));
   }
   const auto count = py::ssize_t(points.size());
   py::array_t<float> positions({count, py::ssize_t(3)});
@@ -209,14 +216,17 @@ Calibration makeCalibration(double f, double cx, double cy, double baseline, dou
     throw py::value_error("baseline must be positive, not " + py::repr(py::float_(baseline)).cast<std::string>());
   }
   if (ndisp && *ndisp < 1) throw py::value_error("ndisp must be at least 1, not " + std::to_string(*ndisp));
-  return {f, cx, cy, baseline, doffs, ndisp, std::move(unit)};
+  return {engine::Camera{f, cx, cy, baseline, doffs}, ndisp, std::move(unit)};
 }
 
 std::string calibrationRepr(const Calibration& c) {
   const auto text = [](const py::object& value) { return py::repr(value).cast<std::string>(); };
-  return "Calibration(f=" + text(py::float_(c.f)) + ", cx=" + text(py::float_(c.cx)) + ", cy=" +
-         text(py::float_(c.cy)) + ", baseline=" + text(py::float_(c.baseline)) + ", doffs=" +
-         text(py::float_(c.doffs)) + ", ndisp=" + text(py::cast(c.ndisp)) + ", unit=" + text(py::str(c.unit)) + ")";
+  return "Calibration(f=" + text(py::cast(c.field<&engine::Camera::focal>())) +
+         ", cx=" + text(py::cast(c.field<&engine::Camera::cx>())) +
+         ", cy=" + text(py::cast(c.field<&engine::Camera::cy>())) +
+         ", baseline=" + text(py::cast(c.field<&engine::Camera::baseline>())) +
+         ", doffs=" + text(py::cast(c.field<&engine::Camera::doffs>())) + ", ndisp=" + text(py::cast(c.ndisp)) +
+         ", unit=" + text(py::str(c.unit)) + ")";
 }
 
 }  // namespace
@@ -225,11 +235,16 @@ void defineScenes(py::module_& m) {
   py::class_<Calibration>(m, "Calibration", kCalibrationDoc)
       .def(py::init(&makeCalibration), py::arg("f"), py::arg("cx"), py::arg("cy"), py::arg("baseline"),
            py::arg("doffs") = 0.0, py::arg("ndisp") = py::none(), py::arg("unit") = "mm")
-      .def_readonly("f", &Calibration::f, "focal length, pixels")
-      .def_readonly("cx", &Calibration::cx, "principal point, pixels: column from 0 at the left")
-      .def_readonly("cy", &Calibration::cy, "principal point, pixels: row from 0 at the top")
-      .def_readonly("baseline", &Calibration::baseline, "in unit")
-      .def_readonly("doffs", &Calibration::doffs, "pixels: the right principal point's column minus the left's")
+      .def_property_readonly("f", &Calibration::field<&engine::Camera::focal>,
+                             "focal length, pixels; None when the file gives a range alone")
+      .def_property_readonly("cx", &Calibration::field<&engine::Camera::cx>,
+                             "principal point, pixels: column from 0 at the left; None without geometry")
+      .def_property_readonly("cy", &Calibration::field<&engine::Camera::cy>,
+                             "principal point, pixels: row from 0 at the top; None without geometry")
+      .def_property_readonly("baseline", &Calibration::field<&engine::Camera::baseline>,
+                             "in unit; None without geometry")
+      .def_property_readonly("doffs", &Calibration::field<&engine::Camera::doffs>,
+                             "pixels: the right principal point's column minus the left's; None without geometry")
       .def_readonly("ndisp", &Calibration::ndisp, "disparities 0..ndisp - 1 cover the scene; None when not given")
       .def_readonly("unit", &Calibration::unit, "of the baseline, depths and points: \"mm\" or \"m\"")
       .def("__repr__", &calibrationRepr);

@@ -56,6 +56,26 @@ def test_a_scene_without_truth_or_mask_has_none(scene_folder, tmp_path):
     assert scene.truth is None and scene.mask is None and scene.left.shape == (100, 160, 3)
 
 
+def test_a_scene_whose_calibration_gives_a_range_alone_has_no_geometry(scene_folder, tmp_path):
+    ranged = tmp_path / "Ranged"
+    ranged.mkdir()
+    for name in ["im0.png", "im1.png"]:
+        shutil.copy(scene_folder / name, ranged / name)
+    (ranged / "calib.txt").write_text("ndisp=17\n")
+
+    scene = stereoprobe.read_scene(ranged)
+    flat = np.full((100, 160), 5, np.float32)
+
+    assert repr(scene.calibration) == (
+        "Calibration(f=None, cx=None, cy=None, baseline=None, doffs=None, ndisp=17, unit='mm')")
+    for call, user in [(lambda: stereoprobe.depth(flat, scene.calibration), "depth()"),
+                       (lambda: stereoprobe.point_cloud(flat, scene.left, scene.calibration), "point_cloud()")]:
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert str(raised.value) == (
+            "the calibration has no geometry (no cam0, doffs or baseline, only a range): " + user + " needs them")
+
+
 @pytest.fixture
 def broken(tmp_path, scene_folder):
     """Files and folders the readers refuse, each made on demand."""

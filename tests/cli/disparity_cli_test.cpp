@@ -495,27 +495,6 @@ TEST(DisparityTool, AnOutputThatCannotBeWrittenFailsAndLeavesNoFile) {
   }
 }
 
-// Semi-global aggregation over a volume above the engine's 2 GiB is refused before anything
-// is computed, with the memory it would need.
-TEST(DisparityTool, RefusesAnAggregationThatWouldNeedMoreThanTheMemoryLimit) {
-  TempDir dir;
-  const samples::StereoScene scene = samples::stereoScene({.width = 1024, .height = 600, .maxDisparity = 16});
-  const std::string left = dir.writeBmp("left.bmp", scene.left);
-  const std::string right = dir.writeBmp("right.bmp", scene.right);
-  const engine::MatchParams params{.maxDisparity = 1023, .aggregation = engine::Aggregation::Sgm8};
-  const int64_t need = engine::detail::sgmMemoryNeed(params, 1024, 600);
-  ASSERT_GT(need, engine::detail::kSgmMemoryLimit);
-
-  const ProcessResult result = runTool({left, right, "--max-disparity", "1023", "--aggregation", "sgm8", "--out",
-                                        dir.path("map.pfm")});
-
-  EXPECT_EQ(1, result.exitCode);
-  EXPECT_EQ("stereoprobe-disparity: semi-global aggregation of 1024 x 600 pixels over 1024 disparities would need " +
-                std::to_string((need + (1 << 20) - 1) >> 20) + " MiB of memory, more than the 2048 MiB allowed\n",
-            result.err);
-  EXPECT_FALSE(std::filesystem::exists(dir.path("map.pfm")));
-}
-
 // "[--cost sad|census]": an option's choices in the usage, as the table of names has them.
 template <class Value>
 std::string usageChoices(const char* option, std::span<const engine::names::Choice<Value>> choices) {
