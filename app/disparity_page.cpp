@@ -45,6 +45,7 @@ TDisparityPage::TDisparityPage(app::StudyState& study, TForm& window, TPageContr
   Row = new app::RowStudyPanel(Sheet, study, *Options, [this] { return Shown(); }, this);
   Map = new app::MapPanel(Sheet, study, *Options, this);
   Scene = new app::ScenePanel(Sheet, study, *Options, this);
+  Rectify = new app::RectifyPanel(Sheet, study, *Scene, this);
 
   m_designSize = window.size();
   m_pageDesignSize = pages.size();
@@ -77,6 +78,7 @@ void TDisparityPage::LayOut() {
   Row->LayOut(grownWidth, grownHeight);
   Map->LayOut(grownWidth, grownHeight);
   Scene->LayOut(grownWidth, grownHeight);
+  Rectify->LayOut(grownWidth, grownHeight);
 }
 
 // One frame pixel at a time, kept inside the frame, as only a pixel of the image can be clicked.

@@ -5,6 +5,7 @@
 
 #include "app/map_panel.h"
 #include "app/match_options_panel.h"
+#include "app/rectify_panel.h"
 #include "app/row_study_panel.h"
 #include "app/scene_panel.h"
 #include "app/study_state.h"
@@ -26,6 +27,7 @@ class TDisparityPage : public QObject {
   stereoprobe::app::RowStudyPanel* Row;
   stereoprobe::app::MapPanel* Map;
   stereoprobe::app::ScenePanel* Scene;
+  stereoprobe::app::RectifyPanel* Rectify;
 
   bool Shown() const;
   // Moves a side's aim by one frame pixel, kept inside the frame.

@@ -11,6 +11,7 @@
 #include "engine/pair_view.h"
 #include "io/ground_truth.h"
 #include "io/scene_folder.h"
+#include "rectify/stereo_calibration.h"
 
 namespace stereoprobe::app {
 
@@ -26,7 +27,7 @@ const PanelRow<Panel> kRows[] = {
 // name/member                parent   Left Top Width Height text                                                                   accessible name        growth
 {CONTROL(OpenSceneButton),     kOnSheet, 316, 444, 104, 25, QT_TRANSLATE_NOOP("stereoprobe::app::ScenePanel", "Открыть сцену…"),          "open scene",          kBottomLeft},
 {CONTROL(CalibrationButton),   kOnSheet, 424, 444,  72, 25, QT_TRANSLATE_NOOP("stereoprobe::app::ScenePanel", "Калибровка…"),             "load calibration",    kBottomLeft},
-{CONTROL(RectificationButton), kOnSheet, 316, 472, 180, 25, QT_TRANSLATE_NOOP("stereoprobe::app::ScenePanel", "Проверить ректификацию"),  "check rectification", kBottomLeft},
+{CONTROL(RectificationButton), kOnSheet, 424, 472,  72, 25, QT_TRANSLATE_NOOP("stereoprobe::app::ScenePanel", "Проверить"),               "check rectification", kBottomLeft},
 {CONTROL(RectificationText),   kOnSheet, 316, 499, 180, 27, "",                                                                       "rectification",       kBottomLeft},
 };
 // clang-format on
@@ -58,7 +59,8 @@ ScenePanel::ScenePanel(QWidget* sheet, StudyState& study, MatchOptionsPanel& opt
   SceneDialog->SetFolders(true);
   CalibrationDialog = new TOpenDialog(this);
   CalibrationDialog->setObjectName("CalibrationDialog");
-  CalibrationDialog->SetFilters({tr("Калибровка (*.txt)"), tr("Все файлы (*)")});
+  CalibrationDialog->SetFilters({tr("Калибровка (*.txt *.yml *.yaml *.xml)"), tr("Все файлы (*)")});
+  RectificationButton->setToolTip(tr("Проверить, лежат ли точки левого кадра на тех же строках правого"));
   OpenSceneButton->OnClick = Bind(this, &Panel::OpenSceneButtonClick);
   CalibrationButton->OnClick = Bind(this, &Panel::CalibrationButtonClick);
   RectificationButton->OnClick = Bind(this, &Panel::RectificationButtonClick);
@@ -131,6 +133,7 @@ void ScenePanel::OpenScene(const QString& folder) {
   m_study.setCalibration(scene.calibration);
   m_study.setTruth(std::move(truth));
   if (scene.maxDisparity) m_options.SetRange(0, *scene.maxDisparity);
+  m_stereo.reset();  // it was made for raw frames; the scene's are its own
 }
 
 // New frames retire the rectification verdict, and a check still running was made on the old
@@ -156,21 +159,46 @@ void ScenePanel::FramesChanged(Side side) {
 }
 
 // A calibration of either form for frames loaded one by one; one of another frame size is
-// refused, as the command line refuses it.
+// refused, as the command line refuses it. A rig's stereo calibration (OpenCV's YAML or XML) is
+// kept for "Ректифицировать…", which then rectifies the raw frames by it.
 void ScenePanel::CalibrationButtonClick(TObject*) {
   if (!CalibrationDialog->Execute()) return;
-  const io::CalibrationLoad load = io::loadCalibrationFile(Path(CalibrationDialog->FileName()));
+  const QString file = CalibrationDialog->FileName();
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  if (suffix == "yml" || suffix == "yaml" || suffix == "xml") {
+    ReadStereoCalibration(file);
+    return;
+  }
+  const io::CalibrationLoad load = io::loadCalibrationFile(Path(file));
   if (!load.loaded()) throw Exception(Text(load.reason));
   const TStereoPair& pair = m_study.pair();
-  if (const QString problem =
-          CalibrationProblem(*load.calibration, CalibrationDialog->FileName(), pair.FrameWidth, pair.FrameHeight);
+  if (const QString problem = CalibrationProblem(*load.calibration, file, pair.FrameWidth, pair.FrameHeight);
       !problem.isEmpty()) {
     throw Exception(problem);
   }
   m_study.setCalibration(load.calibration);
 }
 
-void ScenePanel::RectificationButtonClick(TObject*) {
+void ScenePanel::ReadStereoCalibration(const QString& file) {
+  rectify::StereoCalibrationLoad load = rectify::loadStereoCalibrationFile(Path(file));
+  if (!load.loaded()) throw Exception(Text(load.reason));
+  const StudyState::LoadedSize left = m_study.loadedSize(Side::Left);
+  const rectify::StereoCalibration& rig = *load.calibration;
+  if (left.width > 0 && (rig.width.value_or(left.width) != left.width || rig.height.value_or(left.height) != left.height)) {
+    throw Exception(tr("Калибровка %1 дана для кадров %2 x %3, а кадры %4 x %5")
+                        .arg(file)
+                        .arg(rig.width.value_or(left.width))
+                        .arg(rig.height.value_or(left.height))
+                        .arg(left.width)
+                        .arg(left.height));
+  }
+  m_stereo = std::move(load.calibration);
+  RectificationText->SetCaption(tr("Калибровка стенда прочитана: «Ректифицировать…» выпрямит кадры по ней"));
+}
+
+void ScenePanel::RectificationButtonClick(TObject*) { StartCheck(); }
+
+void ScenePanel::StartCheck() {
   const engine::MatchParams match = m_options.Params();
   engine::RectificationParams params;
   params.radius = match.radius;

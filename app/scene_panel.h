@@ -7,6 +7,7 @@
 #include "app/panel_form.h"
 #include "app/study_state.h"
 #include "engine/rectification.h"
+#include "rectify/stereo_calibration.h"
 #include "toolkit/components.h"
 
 namespace stereoprobe::app {
@@ -30,11 +31,17 @@ class ScenePanel : public QObject {
 
   // Loads the scene in `folder`; a refusal is an exception with the reason.
   void OpenScene(const QString& folder);
+  // Checks whether the frames shown are rectified, on a worker; the verdict replaces the text.
+  void StartCheck();
+  // A rig's stereo calibration read through "Калибровка…" for the raw frames it rectifies; none
+  // before one is read and once a scene (which brings its own calibration) is opened.
+  const std::optional<rectify::StereoCalibration>& StereoCalibration() const { return m_stereo; }
   void LayOut(int32_t grownWidth, int32_t grownHeight);
 
  private:
   void OpenSceneButtonClick(TObject* Sender);
   void CalibrationButtonClick(TObject* Sender);
+  void ReadStereoCalibration(const QString& file);
   void RectificationButtonClick(TObject* Sender);
   void FramesChanged(Side side);
   void ShowRectification(const engine::RectificationReport& report);
@@ -44,6 +51,7 @@ class ScenePanel : public QObject {
   StudyState& m_study;
   MatchOptionsPanel& m_options;
   WorkerJob<engine::RectificationOutcome> m_check;
+  std::optional<rectify::StereoCalibration> m_stereo;
   bool m_openingScene = false;  // while a scene loads its own frames and calibration
 };
 

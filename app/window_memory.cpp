@@ -50,6 +50,8 @@ const RememberedFolder kFolders[] = {
      [](TForm1& f, const QString& d) { DisparityPageOf(f).Scene->SceneDialog->SetInitialDir(d); }},
     {"folders/saving", [](TForm1& f) { return DisparityPageOf(f).Map->SaveDialog->InitialDir(); },
      [](TForm1& f, const QString& d) { DisparityPageOf(f).Map->SaveDialog->SetInitialDir(d); }},
+    {"folders/rectifiedScenes", [](TForm1& f) { return DisparityPageOf(f).Rectify->SaveSceneDialog->InitialDir(); },
+     [](TForm1& f, const QString& d) { DisparityPageOf(f).Rectify->SaveSceneDialog->SetInitialDir(d); }},
     {"folders/pointClouds", [](TForm1& f) { return DisparityPageOf(f).Map->CloudDialog->InitialDir(); },
      [](TForm1& f, const QString& d) { DisparityPageOf(f).Map->CloudDialog->SetInitialDir(d); }},
 };

@@ -409,6 +409,81 @@ Depth</translation>
     </message>
 </context>
 <context>
+    <name>stereoprobe::app::RectifyPanel</name>
+    <message>
+        <source>Ректифицировать…</source>
+        <translation>Rectify…</translation>
+    </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Сохранить сцену…</source>
+        <translation>Save scene…</translation>
+    </message>
+    <message>
+        <source>Ректификация не удалась: %1</source>
+        <translation>Rectification failed: %1</translation>
+    </message>
+    <message>
+        <source>Ректификация</source>
+        <translation>Rectification</translation>
+    </message>
+    <message>
+        <source>Сначала загрузите оба кадра</source>
+        <translation>Load both frames first</translation>
+    </message>
+    <message>
+        <source>Левый кадр %1 x %2, а правый %3 x %4: ректифицировать можно кадры одного размера</source>
+        <translation>The left frame is %1 x %2 but the right one %3 x %4: only frames of one size can be rectified</translation>
+    </message>
+    <message>
+        <source>Ректификация по калибровке стенда…</source>
+        <translation>Rectifying by the rig's calibration…</translation>
+    </message>
+    <message>
+        <source>Ректификация по совпадениям кадров…</source>
+        <translation>Rectifying by the frames' matches…</translation>
+    </message>
+    <message>
+        <source>Ректификация отменена</source>
+        <translation>Rectification cancelled</translation>
+    </message>
+    <message>
+        <source>Не удалось создать временную папку: %1</source>
+        <translation>Could not make a temporary folder: %1</translation>
+    </message>
+    <message>
+        <source>диспаратности 0..%1</source>
+        <translation>disparities 0..%1</translation>
+    </message>
+    <message>
+        <source>Ректифицировано по калибровке стенда и открыто как сцена: %1, глубина есть</source>
+        <translation>Rectified by the rig's calibration and opened as a scene: %1, with depth</translation>
+    </message>
+    <message>
+        <source>Ректифицировано по совпадениям и открыто как сцена: %1; без калибровки глубины нет</source>
+        <translation>Rectified by matches and opened as a scene: %1; without a calibration there is no depth</translation>
+    </message>
+    <message>
+        <source>Ректификация отменена: загружены другие кадры</source>
+        <translation>Rectification cancelled: other frames were loaded</translation>
+    </message>
+    <message>
+        <source>В папке %1 уже есть %2: выберите пустую или новую папку</source>
+        <translation>The folder %1 already holds %2: choose an empty or a new folder</translation>
+    </message>
+    <message>
+        <source>Сцена сохранена в %1</source>
+        <translation>Scene saved in %1</translation>
+    </message>
+</context>
+<context>
     <name>stereoprobe::app::RowStudyPanel</name>
     <message>
         <source>Лучшее совпадение (Ctrl+M)</source>
@@ -449,10 +524,6 @@ Depth</translation>
         <translation>Open scene…</translation>
     </message>
     <message>
-        <source>Проверить ректификацию</source>
-        <translation>Check rectification</translation>
-    </message>
-    <message>
         <source>Проверка…</source>
         <translation>Checking…</translation>
     </message>
@@ -481,10 +552,6 @@ Depth</translation>
         <translation>Calibration…</translation>
     </message>
     <message>
-        <source>Калибровка (*.txt)</source>
-        <translation>Calibration (*.txt)</translation>
-    </message>
-    <message>
         <source>Все файлы (*)</source>
         <translation>All files (*)</translation>
     </message>
@@ -499,6 +566,22 @@ Depth</translation>
     <message>
         <source>Калибровка %1: ndisp %2 не подходит: %3</source>
         <translation>Calibration %1: ndisp %2 cannot be used: %3</translation>
+    </message>
+    <message>
+        <source>Проверить</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Калибровка (*.txt *.yml *.yaml *.xml)</source>
+        <translation>Calibration (*.txt *.yml *.yaml *.xml)</translation>
+    </message>
+    <message>
+        <source>Проверить, лежат ли точки левого кадра на тех же строках правого</source>
+        <translation>Check whether the points of the left frame lie on the same rows of the right one</translation>
+    </message>
+    <message>
+        <source>Калибровка стенда прочитана: «Ректифицировать…» выпрямит кадры по ней</source>
+        <translation>Rig calibration read: “Rectify…” will rectify the frames by it</translation>
     </message>
 </context>
 <context>

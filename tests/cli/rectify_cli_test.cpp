@@ -20,6 +20,7 @@
 #include "rectify/colour_frame.h"
 #include "rectify/rectify.h"
 #include "rectify/stereo_calibration.h"
+#include "tests/support/rig_calibration.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/samples/scene_folder.h"
@@ -81,27 +82,10 @@ struct TurnedScene {
   }
 };
 
-// An OpenCV stereo calibration of the generator's rig as OpenCV writes it (YAML): both cameras
-// of focal length W at the frame's centre, no distortion, the right one turned by kTurn about
-// its optical axis, 100 mm to the right of the left one.
+// An OpenCV stereo calibration of the generator's rig (the right camera turned by kTurn), for
+// frames of width x height.
 std::string rigCalibration(int32_t width, int32_t height) {
-  const double a = -kTurn * std::numbers::pi / 180;  // the frame turned anticlockwise: the camera clockwise
-  const double r[9] = {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
-  const double t[3] = {-100 * r[0], -100 * r[3], 0};
-  auto matrix = [](const char* key, int rows, int cols, const std::vector<double>& values) {
-    std::string text = std::string(key) + ": !!opencv-matrix\n   rows: " + std::to_string(rows) +
-                       "\n   cols: " + std::to_string(cols) + "\n   dt: d\n   data: [ ";
-    for (size_t k = 0; k < values.size(); ++k) {
-      char number[32];
-      std::snprintf(number, sizeof number, "%.17g", values[k]);
-      text += (k == 0 ? "" : ", ") + std::string(number);
-    }
-    return text + " ]\n";
-  };
-  const std::vector<double> camera = {double(kWidth), 0, (kWidth - 1) / 2.0, 0, double(kWidth), (kHeight - 1) / 2.0, 0, 0, 1};
-  return "%YAML:1.0\n---\nimage_width: " + std::to_string(width) + "\nimage_height: " + std::to_string(height) + "\n" +
-         matrix("M1", 3, 3, camera) + matrix("D1", 1, 5, {0, 0, 0, 0, 0}) + matrix("M2", 3, 3, camera) +
-         matrix("D2", 1, 5, {0, 0, 0, 0, 0}) + matrix("R", 3, 3, {r, r + 9}) + matrix("T", 3, 1, {t, t + 3});
+  return testing::rigCalibrationYaml(kWidth, kHeight, kTurn, width, height);
 }
 
 TEST(RectifyTool, TwoPhotosBecomeASceneFolderWithRowsThatAgree) {
