@@ -1,6 +1,7 @@
 #include "toolkit/line_plot.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -105,6 +106,13 @@ void TLinePlot::PaintLegend(QPainter& canvas, const stereoprobe::PlotAxis& x, co
   const QFontMetrics metrics(font());
   const int left = x.first + 6;
   int baseline = y.last + metrics.ascent() + 4;
+  // On a white ground of its own: the curves pass under the legend's corner.
+  int widest = 0;
+  for (const TPlotKey& key : FLegend) widest = std::max(widest, metrics.horizontalAdvance(key.Caption));
+  if (!FLegend.empty()) {
+    canvas.fillRect(left - 2, y.last + 2, kSwatch + 8 + widest, metrics.height() * int(FLegend.size()) + 4,
+                    Qt::white);
+  }
   for (const TPlotKey& key : FLegend) {
     canvas.setPen(QPen(key.Colour, 2, key.Style));
     canvas.drawLine(left, baseline - metrics.ascent() / 2, left + kSwatch, baseline - metrics.ascent() / 2);
