@@ -17,5 +17,6 @@ inline constexpr Growth kMap{Share::Half, Share::Rest, Share::None, Share::All};
 inline constexpr Growth kMapLegend{Share::All, Share::None, Share::None, Share::All};
 inline constexpr Growth kUnderMap{Share::Half, Share::Rest, Share::All, Share::None};
 inline constexpr Growth kUnderMapLeft{Share::Half, Share::None, Share::All, Share::None};
+inline constexpr Growth kUnderMapRight{Share::All, Share::None, Share::All, Share::None};
 
 }  // namespace stereoprobe::app::growth

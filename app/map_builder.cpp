@@ -1,6 +1,8 @@
 #include "app/map_builder.h"
 
 #include "app/map_panel.h"
+#include "app/map_display.h"
+#include "engine/frame_sums.h"
 #include "engine/pair_view.h"
 #include "io/map_files.h"
 
@@ -55,18 +57,31 @@ void MapBuilder::Start(bool quiet) {
   const TStereoPair& pair = m_study.pair();
   auto frames = std::make_shared<const engine::StereoSnapshot>(
       engine::StereoSnapshot::take(engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right)));
-  // The integer winners aim a click on the map; C(d*) and the ratio feed its readout.
-  const engine::Extras extras{.winnerCosts = true, .peakRatios = true, .winners = true};
-  // The colour picture of 1282 x 1110 takes tens of milliseconds: drawn on the worker, it
-  // cannot hold up the window when the map arrives.
+  // The integer winners aim a click on the map; C(d*) and the ratio feed its readout; the
+  // rivals' and the neighbours' costs give the causes and the confidences.
+  engine::Extras extras = engine::regionExtras();
+  extras.peakRatios = true;
+  // The colour picture of 1282 x 1110 takes tens of milliseconds, the regions about as long as
+  // the map's aggregation: done on the worker, they cannot hold up the window.
   const uint64_t generation = m_study.framesGeneration();
-  m_job.start([frames, params, extras, generation](const std::atomic<bool>& stop, std::atomic<double>& fraction) {
-    Built built{{}, {}, params, generation};
+  std::shared_ptr<const engine::GroundTruth> truth;
+  if (m_study.truth() && m_study.truth()->width == pair.FrameWidth && m_study.truth()->height == pair.FrameHeight) {
+    truth = std::make_shared<const engine::GroundTruth>(*m_study.truth());
+  }
+  const RunFigures asked{nullptr, m_study.truthGeneration(), HolesModeOf(*m_panel.HolesBox)};
+  m_job.start([frames, params, extras, generation, truth, asked](const std::atomic<bool>& stop,
+                                                                 std::atomic<double>& fraction) {
+    Built built{{}, {}, params, generation, {}, asked};
     built.outcome = engine::computeDisparity(
         *frames, params, extras, [&fraction](double done) { fraction.store(done); }, &stop);
     if (const auto* map = std::get_if<engine::DisparityResult>(&built.outcome)) {
       built.picture = io::disparityColourImage(map->disparity, map->width, map->height, params.minDisparity,
                                                params.maxDisparity);
+      built.left = engine::frameSumsOf(*frames, engine::StereoSnapshot::Frame::Left);
+      if (truth && !stop.load()) {
+        built.figures.regions = std::make_shared<const engine::MapRegions>(engine::mapRegionsOf(
+            built.left, *map, params, *truth, nullptr, kWindowRegionRules, asked.holes));
+      }
     }
     return built;
   });
@@ -112,9 +127,9 @@ void MapBuilder::Finished(WorkerJob<Built>::Outcome outcome) {
   }
   auto run = std::make_shared<MapRun>(MapRun{++m_runNumber, done.params, done.frames, m_clock.elapsed(),
                                              std::move(std::get<engine::DisparityResult>(done.outcome)),
-                                             std::move(done.picture)});
+                                             std::move(done.picture), std::move(done.left)});
   m_panel.BuildProgress->SetPosition(m_panel.BuildProgress->Max());
-  emit built(std::move(run));
+  emit built(std::move(run), std::move(done.figures));
 }
 
 void MapBuilder::ShowState(const QString& state) { m_panel.MapStateLabel->SetCaption(state); }

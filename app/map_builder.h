@@ -8,6 +8,7 @@
 
 #include "app/map_run.h"
 #include "app/match_options_panel.h"
+#include "app/run_regions.h"
 #include "app/study_state.h"
 #include "app/worker_job.h"
 
@@ -35,7 +36,8 @@ class MapBuilder : public QObject {
   void WaitForWorkers() { m_job.waitForWorkers(); }
 
  signals:
-  void built(std::shared_ptr<const stereoprobe::app::MapRun> run);
+  // With the regions the build counted against the truth in force when it started, if any.
+  void built(std::shared_ptr<const stereoprobe::app::MapRun> run, stereoprobe::app::RunFigures figures);
 
  private:
   // What a worker gives back: the engine's outcome and, for a map, its picture, with what it
@@ -45,6 +47,8 @@ class MapBuilder : public QObject {
     QImage picture;
     engine::MatchParams params;
     uint64_t frames = 0;  // the study's frames generation when the build started
+    engine::FrameSums left;
+    RunFigures figures;
   };
 
   QString Problem(const engine::MatchParams& params) const;

@@ -1,5 +1,6 @@
 #include "app/map_display.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QWheelEvent>
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "app/load_messages.h"
 #include "app/map_panel.h"
+#include "app/run_regions.h"
 #include "core/map_view.h"
 #include "core/study_text.h"
 #include "core/zoom.h"
@@ -20,7 +22,9 @@ namespace stereoprobe::app {
 namespace {
 
 constexpr int kTruthScaleAuto = 0;  // the ground-truth scale box: 0 lets the file's form decide
-enum MapKind { kEstimate = 0, kTruth = 1, kError = 2, kDepth = 3 };  // the items of MapKindBox
+// The items of MapKindBox.
+enum MapKind { kEstimate = 0, kTruth = 1, kError = 2, kDepth = 3, kCauses = 4, kSparsification = 5 };
+constexpr int kLegendGap = 4;  // pixels between the map box and its legend
 constexpr QRgb kNoEstimate = 0xFF000000;  // black, as the colour picture draws it
 constexpr int32_t kLegendSteps = 256;     // colours in the legend's ramp
 
@@ -45,7 +49,8 @@ bool Inside(FramePoint at, const engine::DisparityResult& map) {
 
 }  // namespace
 
-MapDisplay::MapDisplay(MapPanel& panel, StudyState& study) : QObject(&panel), m_panel(panel), m_study(study) {
+MapDisplay::MapDisplay(MapPanel& panel, StudyState& study, const RunRegions& regions)
+    : QObject(&panel), m_panel(panel), m_study(study), m_regions(regions) {
   m_mapViewport = panel.MapBox->viewport();
   m_mapViewport->installEventFilter(this);
   panel.MapImage->OnMouseMove = Bind(this, &MapDisplay::MapImageMouseMove);
@@ -72,11 +77,12 @@ void MapDisplay::RetireStale() {
   if (m_shown) m_panel.MapStateLabel->SetCaption(tr("Карта устарела: кадры или параметры изменились"));
 }
 
-engine::HolesMode MapDisplay::HolesMode() const {
+engine::HolesMode HolesModeOf(const TComboBox& box) {
   const auto modes = engine::names::holesModes();
-  return modes[static_cast<size_t>(std::clamp(m_panel.HolesBox->ItemIndex(), 0, static_cast<int>(modes.size()) - 1))]
-      .value;
+  return modes[static_cast<size_t>(std::clamp(box.ItemIndex(), 0, static_cast<int>(modes.size()) - 1))].value;
 }
+
+engine::HolesMode MapDisplay::HolesMode() const { return HolesModeOf(*m_panel.HolesBox); }
 
 // The truth and the error can be drawn only against a truth of the map's own size, the depth
 // only with a calibration that has a camera (one that gives a range alone has none).
@@ -88,7 +94,10 @@ void MapDisplay::ShowMap() {
   const int kind = m_panel.MapKindBox->ItemIndex();
   QImage picture;
   std::optional<engine::DepthRange> depth;
-  if (map && kind == kEstimate) {
+  const engine::MapRegions* figures = m_shown ? m_regions.Of(*m_shown) : nullptr;
+  if (figures && kind == kCauses) {
+    picture = io::causeImage(figures->causes, m_shown->left);
+  } else if (map && kind == kEstimate) {
     picture = m_shown->picture;
   } else if (truthFits && kind == kTruth) {
     picture = io::disparityColourImage(truth->disparity, truth->width, truth->height, params->minDisparity,
@@ -103,8 +112,10 @@ void MapDisplay::ShowMap() {
   }
   m_panel.MapImage->SetPicture(picture);
   ApplyScale();
+  FitViewControls();
   TColourBar* legend = m_panel.Legend;
   const bool shown = map && (kind == kEstimate || kind == kTruth || depth);
+  // The other views' legends: the causes' table and the plot's own.
   legend->SetVisible(shown);
   if (!shown) return;
   legend->SetNone(kNoEstimate, tr("нет"));
@@ -116,6 +127,22 @@ void MapDisplay::ShowMap() {
                     params->maxDisparity);
     legend->SetUnit(tr("d, пикс."));
   }
+}
+
+void MapDisplay::ShowFigures() {
+  if (m_panel.MapKindBox->ItemIndex() == kCauses) ShowMap();
+}
+
+void MapDisplay::FitViewControls() {
+  const int kind = m_panel.MapKindBox->ItemIndex();
+  const bool causes = kind == kCauses;
+  const bool plot = kind == kSparsification;
+  m_panel.MapBox->SetVisible(!plot);
+  m_panel.SparsificationPlot->SetVisible(plot);
+  m_panel.CauseLegend->SetVisible(causes);
+  if (plot || causes) m_panel.Legend->SetVisible(false);
+  const TControl* legend = causes ? static_cast<const TControl*>(m_panel.CauseLegend) : m_panel.Legend;
+  m_panel.MapBox->SetWidth(legend->Left() - kLegendGap - m_panel.MapBox->Left());
 }
 
 void MapDisplay::ShowScores() {
@@ -207,6 +234,7 @@ void MapDisplay::MapImageMouseMove(TObject*, TShiftState, int X, int Y) {
   if (k < map.winnerCost.size()) pixel.cost = map.winnerCost[k];
   if (k < map.peakRatio.size()) pixel.peakRatio = map.peakRatio[k];
   QString readout = Text(mapReadoutText(pixel));
+  if (m_panel.MapKindBox->ItemIndex() == kCauses) readout += CauseText(k);
   // Depth in the baseline's unit, one decimal, where the estimate gives one.
   if (const auto& calibration = m_study.calibration(); calibration && !calibration->camera) {
     readout += tr("  Z: в калибровке нет геометрии");
@@ -216,6 +244,18 @@ void MapDisplay::MapImageMouseMove(TObject*, TShiftState, int X, int Y) {
     }
   }
   m_panel.MapReadout->SetCaption(readout);
+}
+
+// "  причина: окклюзия" over a bad pixel of the causes view, "  дыра, причина: окклюзия" where
+// the bad pixel has no estimate; nothing over a good or unscored one.
+QString MapDisplay::CauseText(size_t pixel) const {
+  const engine::MapRegions* figures = m_regions.Of(*m_shown);
+  if (figures == nullptr || pixel >= figures->causes.size() || !engine::isBad(figures->causes[pixel])) return {};
+  const QString cause = QCoreApplication::translate(engine::names::kCaptionContext,
+                                                    engine::names::of(figures->causes[pixel]).caption);
+  const QString said = tr("причина: %1").arg(cause);
+  if (std::isfinite(m_shown->map.disparity[pixel])) return "  " + said;
+  return "  " + QCoreApplication::translate(engine::names::kCaptionContext, engine::names::holeCaption()) + ", " + said;
 }
 
 // Both frames are aimed as clicks on their images would aim them: the left at the pixel, the

@@ -9,10 +9,15 @@
 #include "core/view_geometry.h"
 #include "engine/scores.h"
 #include "toolkit/components.h"
+#include "toolkit/inputs.h"
 
 namespace stereoprobe::app {
 
 class MapPanel;
+class RunRegions;
+
+// The holes mode a list of engine::names::holesModes() has chosen.
+engine::HolesMode HolesModeOf(const TComboBox& box);
 
 // The shown run on the page "Диспаратность": its picture (estimate, truth, error or depth) with
 // its legend, zoom, the readout under the pointer and the aiming click, the ground truth with
@@ -22,7 +27,7 @@ class MapDisplay : public QObject {
   Q_OBJECT
 
  public:
-  MapDisplay(MapPanel& panel, StudyState& study);
+  MapDisplay(MapPanel& panel, StudyState& study, const RunRegions& regions);
 
   void Show(std::shared_ptr<const MapRun> run);
   const std::shared_ptr<const MapRun>& Shown() const { return m_shown; }
@@ -31,6 +36,11 @@ class MapDisplay : public QObject {
   // A new truth, calibration or holes mode: the picture and the scores again.
   void ShowMap();
   void ShowScores();
+  // The runs' regions were counted: the causes picture again, when it is the view.
+  void ShowFigures();
+  // The view's controls in their places: the map box beside the legend of its view (the
+  // causes' is wider), or the sparsification plot in place of both.
+  void FitViewControls();
   engine::HolesMode HolesMode() const;
 
   void ZoomIn();
@@ -47,8 +57,11 @@ class MapDisplay : public QObject {
   void ZoomAt(float scale, QPoint anchor);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  QString CauseText(size_t pixel) const;
+
   MapPanel& m_panel;
   StudyState& m_study;
+  const RunRegions& m_regions;
   std::shared_ptr<const MapRun> m_shown;
   float m_scale = 1;                 // screen pixels per map pixel
   FramePoint m_pointer{0, 0};        // the map pixel under the pointer

@@ -8,6 +8,8 @@
 #include "app/map_exports.h"
 #include "app/match_options_panel.h"
 #include "app/panel_form.h"
+#include "app/regions_display.h"
+#include "app/run_regions.h"
 #include "app/runs_model.h"
 #include "app/study_state.h"
 #include "toolkit/components.h"
@@ -43,16 +45,20 @@ class MapPanel : public QObject {
   TScrollBox* MapBox;
   TImage* MapImage;
   TColourBar* Legend;
+  TStringGrid* CauseLegend;
+  TLinePlot* SparsificationPlot;
   TStaticText* MapReadout;
+  TComboBox* TableKindBox;
   TStaticText* Metrics;
   TStringGrid* RunsGrid;
+  TStringGrid* RegionsGrid;
   TOpenDialog* TruthDialog;
   TSaveDialog* SaveDialog;
   TSaveDialog* CloudDialog;
 
   void LayOut(int32_t grownWidth, int32_t grownHeight);
   // Blocks until no build runs any more (the window's close waits for nothing else).
-  void WaitForBuilds() { m_builder->WaitForWorkers(); }
+  void WaitForBuilds();
 
  private:
   void MakeDialogs();
@@ -61,12 +67,18 @@ class MapPanel : public QObject {
   // Frames, radius or method changed: a build of the old ones stops, a shown map is marked.
   void RetireStale();
   void TruthOrHolesChanged();
+  void RunsGridClick();
+  void ShowTableKind();
+  // A build's run joins the table and is shown, its regions with it.
+  void Built(std::shared_ptr<const MapRun> run, RunFigures figures);
 
   StudyState& m_study;
+  RunRegions* m_regions;  // before the runs model, which reads it
   std::unique_ptr<RunsModel> m_runs;
   MapDisplay* m_display;  // the parts are children of the panel
   MapBuilder* m_builder;
   MapExports* m_exports;
+  RegionsDisplay* m_regionsDisplay;
 };
 
 }  // namespace stereoprobe::app

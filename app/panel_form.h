@@ -22,6 +22,7 @@
 #include "toolkit/image.h"
 #include "toolkit/inputs.h"
 #include "toolkit/label.h"
+#include "toolkit/line_plot.h"
 #include "toolkit/pair_preview.h"
 #include "toolkit/point_cloud_view.h"
 #include "toolkit/scroll_box.h"
@@ -36,7 +37,7 @@ using PanelMember =
     std::variant<TLabel* Panel::*, TSpinEdit* Panel::*, TOptionalSpinEdit* Panel::*, TCheckBox* Panel::*, TButton* Panel::*,
                  TProgressBar* Panel::*, TChart* Panel::*, TSliceView* Panel::*, THeatTable* Panel::*,
                  TComboBox* Panel::*, TScrollBox* Panel::*, TImage* Panel::*, TColourBar* Panel::*,
-                 TStaticText* Panel::*, TStringGrid* Panel::*, TPointCloudView* Panel::*,
+                 TStaticText* Panel::*, TStringGrid* Panel::*, TPointCloudView* Panel::*, TLinePlot* Panel::*,
                  TPairPreview* Panel::*>;
 // The sheet itself, or a scroll box of the same panel.
 template <class Panel>

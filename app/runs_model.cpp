@@ -1,9 +1,12 @@
 #include "app/runs_model.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
 
 #include "core/decimal.h"
 #include "core/study_text.h"
+#include "app/region_tables.h"
 #include "engine/names.h"
 
 namespace stereoprobe::app {
@@ -13,15 +16,28 @@ namespace {
 constexpr size_t kKeptRuns = 8;  // maps kept for the runs table; the oldest goes
 
 enum Column { kNumber, kCost, kCensus, kAggregation, kPenalties, kRadius, kRange, kChecks, kMilliseconds, kBad2,
-              kDensity, kAvgerr, kColumns };
+              kDensity, kAvgerr, kBadOccluded, kBadTextureless, kBadDiscontinuity, kRatioArea, kColumns };
+
+// The regions the runs table gives bad T over, by column.
+engine::Region RegionOf(int column) {
+  switch (column) {
+    case kBadOccluded: return engine::Region::Occluded;
+    case kBadTextureless: return engine::Region::Textureless;
+    default: return engine::Region::Discontinuity;
+  }
+}
 
 const engine::names::Score& scoreKeyed(const char* key) { return *engine::names::scoreKeyed(key); }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// Two decimals, as the scores; nothing over no pixels.
+QString Percent(double value) { return std::isfinite(value) ? Text(fixedText(value, 2)) : QString(); }
+
 }  // namespace
 
-RunsModel::RunsModel(const StudyState& study, QObject* parent) : QAbstractTableModel(parent), m_study(study) {}
+RunsModel::RunsModel(const StudyState& study, const RunRegions& regions, QObject* parent)
+    : QAbstractTableModel(parent), m_study(study), m_regions(regions) {}
 
 void RunsModel::add(std::shared_ptr<const MapRun> run) {
   if (m_runs.size() == kKeptRuns) {
@@ -48,6 +64,15 @@ void RunsModel::rescore(engine::HolesMode holes) {
   if (!m_runs.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
 }
 
+void RunsModel::refigure() {
+  if (!m_runs.empty()) emit dataChanged(index(0, kNumber), index(rowCount() - 1, kColumns - 1));
+}
+
+void RunsModel::setOverlaid(std::vector<int> numbers) {
+  m_overlaid = std::move(numbers);
+  refigure();
+}
+
 // Only against a truth of the run's own size: a truth of other frames says nothing of it.
 std::optional<engine::Scores> RunsModel::scoresOf(const MapRun& run) const {
   const auto& truth = m_study.truth();
@@ -62,7 +87,13 @@ int RunsModel::rowCount(const QModelIndex& parent) const {
 int RunsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
 QVariant RunsModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (role == Qt::DecorationRole && index.column() == kNumber) {
+    const int number = m_runs[static_cast<size_t>(index.row())]->number;
+    if (std::find(m_overlaid.begin(), m_overlaid.end(), number) != m_overlaid.end()) return RunColour(number);
+    return {};
+  }
+  if (role != Qt::DisplayRole) return {};
   return cell(static_cast<size_t>(index.row()), index.column());
 }
 
@@ -72,6 +103,7 @@ QString RunsModel::cell(size_t row, int column) const {
   const bool census = p.cost == engine::CostKind::Census;
   const bool semiGlobal = p.aggregation != engine::Aggregation::Box;
   const std::optional<engine::Scores>& scores = m_scores[row];
+  const engine::MapRegions* figures = m_regions.Of(run);
   const auto score = [&](const char* key) {
     return scores ? Text(fixedText((*scores).*scoreKeyed(key).value, 2)) : QString();
   };
@@ -99,6 +131,12 @@ QString RunsModel::cell(size_t row, int column) const {
     case kBad2: return score("bad_2");
     case kDensity: return score("density");
     case kAvgerr: return score("avgerr");
+    case kBadOccluded:
+    case kBadTextureless:
+    case kBadDiscontinuity:
+      return figures ? Percent(figures->report.regions[static_cast<size_t>(RegionOf(column))].badPercent()) : QString();
+    case kRatioArea:
+      return figures ? Percent(figures->sparsification[static_cast<size_t>(engine::Confidence::Ratio)].area) : QString();
   }
   return {};
 }
@@ -118,6 +156,13 @@ QVariant RunsModel::headerData(int section, Qt::Orientation orientation, int rol
     case kBad2: return QString::fromUtf8(scoreKeyed("bad_2").caption);
     case kDensity: return QString::fromUtf8(scoreKeyed("density").caption);
     case kAvgerr: return QString::fromUtf8(scoreKeyed("avgerr").caption);
+    case kBadOccluded:
+    case kBadTextureless:
+    case kBadDiscontinuity:
+      return QString::fromStdString(engine::names::badCaption(kWindowRegionRules.badThreshold)) + " " +
+             QCoreApplication::translate(engine::names::kCaptionContext, engine::names::of(RegionOf(section)).caption);
+    case kRatioArea:
+      return "AUC " + QString::fromUtf8(engine::names::of(engine::Confidence::Ratio).cell);
   }
   return {};
 }

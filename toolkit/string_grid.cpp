@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "toolkit/dispatch.h"
 
@@ -71,4 +72,10 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTableView::keyPressEvent(event);
+}
+
+// The view raises `clicked` from its release: the keys are known by then.
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+  FModifiers = event->modifiers();
+  QTableView::mouseReleaseEvent(event);
 }

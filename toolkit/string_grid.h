@@ -26,6 +26,8 @@ class TStringGrid : public TWidgetControl<QTableView> {
   // The rectangle of a cell in the viewport's coordinates, for a pointer to click.
   QRect CellRect(int row, int column) const;
   int Row() const { return FRow; }
+  // The keys held at the last click (Ctrl picks a row for something other than a plain click).
+  Qt::KeyboardModifiers ClickModifiers() const { return FModifiers; }
   // The header and every row as a spreadsheet pastes them.
   QString TabSeparated() const;
 
@@ -33,7 +35,9 @@ class TStringGrid : public TWidgetControl<QTableView> {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   int FRow = -1;
+  Qt::KeyboardModifiers FModifiers;
 };

@@ -224,6 +224,21 @@
     </message>
 </context>
 <context>
+    <name>stereoprobe::app::CauseLegendModel</name>
+    <message>
+        <source>причина</source>
+        <translation>cause</translation>
+    </message>
+    <message>
+        <source>пикс.</source>
+        <translation>px</translation>
+    </message>
+    <message>
+        <source>% плохих</source>
+        <translation>% of bad</translation>
+    </message>
+</context>
+<context>
     <name>stereoprobe::app::MapBuilder</name>
     <message>
         <source>Карта строится только по кадрам одного размера: левый %1 x %2, правый %3 x %4</source>
@@ -275,6 +290,10 @@
     <message>
         <source>  Z: в калибровке нет геометрии</source>
         <translation>  Z: the calibration has no geometry</translation>
+    </message>
+    <message>
+        <source>причина: %1</source>
+        <translation>cause: %1</translation>
     </message>
 </context>
 <context>
@@ -362,11 +381,25 @@
         <source>Оценка
 Истинная карта
 Ошибка
-Глубина</source>
+Глубина
+Причины ошибок
+Разрежение</source>
         <translation>Estimate
 Ground truth
 Error
-Depth</translation>
+Depth
+Error causes
+Sparsification</translation>
+    </message>
+    <message>
+        <source>Прогоны
+Области</source>
+        <translation>Runs
+Regions</translation>
+    </message>
+    <message>
+        <source>Щелчок показывает прогон; Ctrl+щелчок рисует его кривые на графике разрежения</source>
+        <translation>A click shows the run; Ctrl+click draws its curves on the sparsification plot</translation>
     </message>
 </context>
 <context>
@@ -444,11 +477,11 @@ Depth</translation>
     </message>
     <message>
         <source>Ректификация по калибровке стенда…</source>
-        <translation>Rectifying by the rig's calibration…</translation>
+        <translation>Rectifying by the rig&apos;s calibration…</translation>
     </message>
     <message>
         <source>Ректификация по совпадениям кадров…</source>
-        <translation>Rectifying by the frames' matches…</translation>
+        <translation>Rectifying by the frames&apos; matches…</translation>
     </message>
     <message>
         <source>Ректификация отменена</source>
@@ -464,7 +497,7 @@ Depth</translation>
     </message>
     <message>
         <source>Ректифицировано по калибровке стенда и открыто как сцена: %1, глубина есть</source>
-        <translation>Rectified by the rig's calibration and opened as a scene: %1, with depth</translation>
+        <translation>Rectified by the rig&apos;s calibration and opened as a scene: %1, with depth</translation>
     </message>
     <message>
         <source>Ректифицировано по совпадениям и открыто как сцена: %1; без калибровки глубины нет</source>
@@ -481,6 +514,52 @@ Depth</translation>
     <message>
         <source>Сцена сохранена в %1</source>
         <translation>Scene saved in %1</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::app::RegionsDisplay</name>
+    <message>
+        <source>плотность, %</source>
+        <translation>density, %</translation>
+    </message>
+    <message>
+        <source>прогон %1 %2</source>
+        <translation>run %1 %2</translation>
+    </message>
+    <message>
+        <source>прогон %1</source>
+        <translation>run %1</translation>
+    </message>
+    <message>
+        <source>прогон %1 optimal</source>
+        <translation>run %1 optimal</translation>
+    </message>
+    <message>
+        <source>оптимальная</source>
+        <translation>optimal</translation>
+    </message>
+    <message>
+        <source>Карта не построена</source>
+        <translation>No map built</translation>
+    </message>
+    <message>
+        <source>Нужна истинная карта размера карты</source>
+        <translation>Needs a ground truth of the map's size</translation>
+    </message>
+    <message>
+        <source>Области считаются…</source>
+        <translation>Counting the regions…</translation>
+    </message>
+</context>
+<context>
+    <name>stereoprobe::app::RegionsModel</name>
+    <message>
+        <source>область</source>
+        <translation>region</translation>
+    </message>
+    <message>
+        <source>пикс.</source>
+        <translation>px</translation>
     </message>
 </context>
 <context>
