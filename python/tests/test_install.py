@@ -19,11 +19,18 @@ def installed(destdir, prefix):
     return sorted(p.relative_to(destdir) for p in destdir.rglob("*") if p.is_file())
 
 
+# Kept from the test's own environment: a build under the sanitizers preloads their runtimes into
+# the interpreter, which a module built with them cannot be imported without.
+KEPT = ["PATH", "LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS"]
+
+
 def python_says(code, **environment):
-    """What the interpreter prints, with only the given environment besides PATH, from a folder
-    of its own (`-c` puts the working folder first on the path)."""
+    """What the interpreter prints, with only the given environment besides PATH (and the
+    sanitizers' settings), from a folder of its own (`-c` puts the working folder first on the
+    path)."""
+    kept = {name: os.environ[name] for name in KEPT if name in os.environ}
     done = subprocess.run([sys.executable, "-c", code], check=True, capture_output=True, text=True,
-                          env={"PATH": os.environ["PATH"], **environment}, cwd="/")
+                          env={**kept, **environment}, cwd="/")
     return done.stdout.strip()
 
 
