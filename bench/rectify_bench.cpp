@@ -14,11 +14,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/core/persistence.hpp>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -26,15 +23,18 @@
 #include <string>
 #include <variant>
 
+#include "child_process.h"
 #include "io/map_files.h"
 #include "rectify/rectify.h"
 #include "tools/samples/scene.h"
 
-extern char** environ;
 
 namespace {
 
 using namespace stereoprobe;
+using bench::besideThisProgram;
+using bench::ChildRun;
+using bench::runChild;
 
 constexpr int32_t kWidth = 1282;
 constexpr int32_t kHeight = 1110;
@@ -121,14 +121,6 @@ void BM_CalibratedRectification1282x1110(benchmark::State& state) {
 BENCHMARK(BM_CalibratedRectification1282x1110)->Iterations(5)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The tool beside this benchmark's executable, and the inputs it reads, written once.
-std::string besideSelf(const std::string& name) {
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return name;
-  const std::string path(self, size_t(length));
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
-
 struct ToolInputs {
   std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                  ("stereoprobe-rectify-bench-" + std::to_string(::getpid()));
@@ -162,34 +154,12 @@ const ToolInputs& toolInputs() {
 }
 
 // One run of the tool: its wall time and the "ms" of its JSON; nullopt when it failed.
-std::optional<std::pair<double, double>> runTool(std::vector<std::string> arguments) {
-  const std::string tool = besideSelf("stereoprobe-rectify");
-  arguments.insert(arguments.begin(), tool);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(got));
-  close(out[0]);
-  if (spawned != 0) return std::nullopt;
-  int status = 0;
-  waitpid(child, &status, 0);
-  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-  const size_t at = text.find("\"ms\": ");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) return std::nullopt;
-  return std::pair{wall.count(), std::strtod(text.c_str() + at + 6, nullptr)};
+std::optional<std::pair<double, double>> runTool(const std::vector<std::string>& arguments) {
+  const std::optional<ChildRun> run = runChild(besideThisProgram("stereoprobe-rectify"), arguments);
+  if (!run) return std::nullopt;
+  const size_t at = run->out.find("\"ms\": ");
+  if (at == std::string::npos) return std::nullopt;
+  return std::pair{run->wallSeconds, std::strtod(run->out.c_str() + at + 6, nullptr)};
 }
 
 void measureTool(benchmark::State& state, const std::vector<std::string>& arguments) {
