@@ -35,7 +35,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 std::vector<QRgb> LegendRamp(int32_t low, int32_t high) {
   std::vector<float> values(kLegendSteps);
   for (int32_t k = 0; k < kLegendSteps; ++k) {
-    values[k] = static_cast<float>(low + (double{high} - low) * k / (kLegendSteps - 1));
+    values[k] = static_cast<float>(low + (static_cast<double>(high) - low) * k / (kLegendSteps - 1));
   }
   const QImage ramp = io::disparityColourImage(values, kLegendSteps, 1, low, high);
   std::vector<QRgb> colours(kLegendSteps);

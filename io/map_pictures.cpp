@@ -86,7 +86,7 @@ QImage disparityColourImage(std::span<const float> map, int32_t width, int32_t h
                             int32_t minDisparity, int32_t maxDisparity) {
   requireSize(map, width, height);
   // In double: a depth range may span nearly all of int32 (saturated far points).
-  const double span = std::max(1.0, double{maxDisparity} - double{minDisparity});
+  const double span = std::max(1.0, static_cast<double>(maxDisparity) - static_cast<double>(minDisparity));
   return drawMap(width, height, [&](size_t k) {
     return std::isfinite(map[k]) ? turbo((double(map[k]) - minDisparity) / span) : kBlack;
   });
