@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "engine/cost_curve.h"
 #include "engine/pair_view.h"
@@ -75,6 +77,27 @@ Seen seen(TForm1& form) {
           DisparityPageOf(form).Options->MaxDisparityBox->Value()};
 }
 
+// A scene opened, then a second one spoilt by `spoil`: the second is refused in an error box
+// whose text has every part of `reasonHas`, and the window shows what it showed before.
+void expectRefusedLeavingTheWindow(const std::function<void(const std::string& folder)>& spoil,
+                                   const std::vector<QString>& reasonHas) {
+  const testing::TempDir dir;
+  const std::string first = writeScene(dir, "first");
+  const std::string second = writeScene(dir, "second", 2);
+  spoil(second);
+  const auto form = showWindow();
+  TDisparityPage& page = showDisparityPage(*form);
+  openScene(page, first);
+  const Seen before = seen(*form);
+
+  ErrorBox box;
+  openScene(page, second);
+
+  ASSERT_TRUE(box.answered());
+  for (const QString& part : reasonHas) EXPECT_TRUE(box.text().contains(part)) << box.text().toStdString();
+  EXPECT_EQ(before, seen(*form));
+}
+
 TEST(Provenance, ARefusedSceneLeavesTheWindowAsItWas) {
   struct Case {
     const char* name;
@@ -92,21 +115,7 @@ TEST(Provenance, ARefusedSceneLeavesTheWindowAsItWas) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const testing::TempDir dir;
-    const std::string first = writeScene(dir, "first");
-    const std::string second = writeScene(dir, "second", 2);
-    c.spoil(second);
-    const auto form = showWindow();
-    TDisparityPage& page = showDisparityPage(*form);
-    openScene(page, first);
-    const Seen before = seen(*form);
-
-    ErrorBox box;
-    openScene(page, second);
-
-    ASSERT_TRUE(box.answered());
-    for (const QString& part : c.reasonHas) EXPECT_TRUE(box.text().contains(part)) << box.text().toStdString();
-    EXPECT_EQ(before, seen(*form));
+    expectRefusedLeavingTheWindow(c.spoil, c.reasonHas);
   }
 }
 
@@ -125,21 +134,7 @@ TEST(Provenance, AFolderThatIsNoSceneIsRefusedNamingWhatIsMissing) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const testing::TempDir dir;
-    const std::string first = writeScene(dir, "first");
-    const std::string second = writeScene(dir, "second", 2);
-    c.spoil(second);
-    const auto form = showWindow();
-    TDisparityPage& page = showDisparityPage(*form);
-    openScene(page, first);
-    const Seen before = seen(*form);
-
-    ErrorBox box;
-    openScene(page, second);
-
-    ASSERT_TRUE(box.answered());
-    EXPECT_TRUE(box.text().contains(c.reasonHas)) << box.text().toStdString();
-    EXPECT_EQ(before, seen(*form));
+    expectRefusedLeavingTheWindow(c.spoil, {c.reasonHas});
   }
 }
 
