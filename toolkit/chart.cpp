@@ -1,5 +1,7 @@
 #include "toolkit/chart.h"
 
+#include "toolkit/plot_frame.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,12 +14,8 @@ constexpr int kLeftMargin = 52;
 constexpr int kRightMargin = 10;
 constexpr int kTopMargin = 16;
 constexpr int kBottomMargin = 20;
-constexpr int kMaxTicksX = 10;
-constexpr int kMaxTicksY = 6;
-constexpr int kTickLength = 4;
 constexpr int kMaxDottedPoints = 128;  // more points than this are drawn as a line alone
 
-const QColor kGrid(225, 225, 225);
 const QColor kSeries(20, 60, 150);
 const QColor kSecondSeries(230, 120, 0);
 const QColor kFit(200, 30, 30);
@@ -128,31 +126,8 @@ void TChart::PaintLegend(QPainter& canvas, const stereoprobe::PlotAxis& x, const
 
 void TChart::PaintAxes(QPainter& canvas, const stereoprobe::PlotAxis& x,
                        const stereoprobe::PlotAxis& y) {
-  const QRect area(QPoint(x.first, y.last), QPoint(x.last, y.first));
   const QFontMetrics metrics(font());
-  for (int64_t tick : stereoprobe::integerTicks(x, kMaxTicksX)) {
-    const int at = static_cast<int>(std::lround(pixelOf(x, static_cast<double>(tick))));
-    canvas.setPen(kGrid);
-    canvas.drawLine(at, area.top(), at, area.bottom());
-    canvas.setPen(Qt::black);
-    canvas.drawLine(at, area.bottom(), at, area.bottom() + kTickLength);
-    const QString number = QString::number(tick);
-    canvas.drawText(at - metrics.horizontalAdvance(number) / 2,
-                    area.bottom() + kTickLength + metrics.ascent(), number);
-  }
-  for (int64_t tick : stereoprobe::integerTicks(y, kMaxTicksY)) {
-    const int at = static_cast<int>(std::lround(pixelOf(y, static_cast<double>(tick))));
-    canvas.setPen(kGrid);
-    canvas.drawLine(area.left(), at, area.right(), at);
-    canvas.setPen(Qt::black);
-    canvas.drawLine(area.left() - kTickLength, at, area.left(), at);
-    const QString number = QString::number(tick);
-    canvas.drawText(area.left() - kTickLength - 2 - metrics.horizontalAdvance(number),
-                    at + metrics.ascent() / 2, number);
-  }
-  canvas.setPen(Qt::black);
-  canvas.setBrush(Qt::NoBrush);
-  canvas.drawRect(area);
+  PaintPlotFrame(canvas, metrics, x, y);
 }
 
 void TChart::PaintMarks(QPainter& canvas, const stereoprobe::PlotAxis& x,
