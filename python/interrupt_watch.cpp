@@ -1,6 +1,7 @@
 #include "python/interrupt_watch.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -11,7 +12,11 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace stereoprobe::python {
 
@@ -84,49 +89,123 @@ class WakeupPipe {
   int m_previous = -1;
 };
 
-// The work on its thread, and an eventfd it signals when it ends.
-class WorkThread {
+using Work = std::function<void()>;
+
+// A thread that outlives the call and waits for the next one. A thread made per call starts with
+// no malloc arena of its own: glibc gives it one whose pages are faulted in afresh on every call,
+// some 10 % of the plain rule's time on a 1282 x 1110 map; a kept thread reuses its warm arena as
+// the caller's own thread would. It signals an eventfd when a job ends.
+class Worker {
  public:
-  WorkThread(const std::function<void(const std::atomic<bool>&)>& work, const std::atomic<bool>& stop)
-      : m_done(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  Worker() : m_done(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (m_done.get() < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
-    m_thread = std::thread([this, &work, &stop] {
-      try {
-        work(stop);
-      } catch (...) {
-        m_failure = std::current_exception();
-      }
-      const uint64_t one = 1;
-      [[maybe_unused]] const ssize_t written = ::write(m_done.get(), &one, sizeof one);
-    });
+    m_thread = std::thread([this] { serve(); });
+    m_thread.detach();  // kept to the process's end, when it dies blocked on its condition
   }
-  WorkThread(const WorkThread&) = delete;
-  WorkThread& operator=(const WorkThread&) = delete;
-  ~WorkThread() {
-    if (m_thread.joinable()) m_thread.join();
-  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
 
   int doneFd() const { return m_done.get(); }
 
-  // After the work ended: its exception, if it threw one.
+  void start(Work work) {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_work = std::move(work);
+    }
+    m_wake.notify_one();
+  }
+
+  // After doneFd() became readable: the job's exception, if it threw one.
   void finish() {
-    m_thread.join();
-    if (m_failure) std::rethrow_exception(m_failure);
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(m_done.get(), &count, sizeof count);
+    std::exception_ptr failure;
+    {
+      const std::lock_guard lock(m_mutex);
+      failure = std::exchange(m_failure, nullptr);
+    }
+    if (failure) std::rethrow_exception(failure);
   }
 
  private:
+  void serve() {
+    while (true) {
+      Work work;
+      {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return bool(m_work); });
+        work = std::exchange(m_work, nullptr);
+      }
+      std::exception_ptr failure;
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(m_mutex);
+        m_failure = std::move(failure);
+      }
+      const uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = ::write(m_done.get(), &one, sizeof one);
+    }
+  }
+
   FileDescriptor m_done;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  Work m_work;
   std::exception_ptr m_failure;
   std::thread m_thread;
 };
 
+// The idle workers; a call takes one (or makes one when all are busy, as with calls from several
+// Python threads at once) and gives it back. Never destroyed: its threads live to the process's
+// end. A child made by fork() has none of the parent's threads, so it forgets the idle ones.
+class Workers {
+ public:
+  static Workers& instance() {
+    static Workers* const workers = [] {
+      auto* made = new Workers;
+      ::pthread_atfork([] { instance().m_mutex.lock(); }, [] { instance().m_mutex.unlock(); },
+                       [] {
+                         instance().m_idle.clear();  // leaked: their threads are gone
+                         instance().m_mutex.unlock();
+                       });
+      return made;
+    }();
+    return *workers;
+  }
+
+  Worker* take() {
+    {
+      const std::lock_guard lock(m_mutex);
+      if (!m_idle.empty()) {
+        Worker* worker = m_idle.back();
+        m_idle.pop_back();
+        return worker;
+      }
+    }
+    return new Worker;
+  }
+
+  void giveBack(Worker* worker) {
+    const std::lock_guard lock(m_mutex);
+    m_idle.push_back(worker);
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<Worker*> m_idle;
+};
+
 // Waits without the GIL until the work ends; a signal whose handler raises sets the stop flag
 // and gives the exception, and the wait goes on for the work alone.
-std::optional<py::error_already_set> waitFor(const WorkThread& thread, const WakeupPipe& wakeup,
+std::optional<py::error_already_set> waitFor(const Worker& worker, const WakeupPipe& wakeup,
                                              std::atomic<bool>& stop) {
   std::optional<py::error_already_set> interrupted;
   py::gil_scoped_release released;
-  pollfd watched[2] = {{thread.doneFd(), POLLIN, 0}, {wakeup.readEnd(), POLLIN, 0}};
+  pollfd watched[2] = {{worker.doneFd(), POLLIN, 0}, {wakeup.readEnd(), POLLIN, 0}};
   int timeout = wakeup.readEnd() < 0 ? kPollMilliseconds : -1;
   while (true) {
     const int ready = ::poll(watched, 2, timeout);
@@ -148,17 +227,26 @@ std::optional<py::error_already_set> waitFor(const WorkThread& thread, const Wak
 void runWatched(const std::function<void(const std::atomic<bool>& stop)>& work) {
   std::atomic<bool> stop{false};
   const WakeupPipe wakeup;
-  std::unique_ptr<WorkThread> thread;
+  Worker* worker = nullptr;
   try {
-    thread = std::make_unique<WorkThread>(work, stop);
+    worker = Workers::instance().take();
   } catch (const std::system_error&) {
     // No thread to be had: the work runs here, still without the GIL, but cannot be stopped.
     py::gil_scoped_release released;
     work(stop);
     return;
   }
-  std::optional<py::error_already_set> interrupted = waitFor(*thread, wakeup, stop);
-  thread->finish();
+  worker->start([&work, &stop] { work(stop); });
+  std::optional<py::error_already_set> interrupted = waitFor(*worker, wakeup, stop);
+  // The work has ended; the worker is idle again whatever it threw.
+  const auto giveBack = [worker] { Workers::instance().giveBack(worker); };
+  try {
+    worker->finish();
+  } catch (...) {
+    giveBack();
+    throw;
+  }
+  giveBack();
   if (interrupted) throw std::move(*interrupted);
 }
 

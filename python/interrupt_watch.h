@@ -6,11 +6,11 @@
 // Long work without the interpreter's lock, stopped by Ctrl+C.
 namespace stereoprobe::python {
 
-// Runs work on a thread of its own while the calling thread waits without the GIL, so other
-// Python threads run meanwhile. Called with the GIL held. When a signal's Python handler raises
-// during the wait (KeyboardInterrupt for Ctrl+C), the stop flag is set, the work is waited for,
-// and the exception is raised here: work that reads the flag before each row of its own (the
-// engine does) ends within a row of the signal.
+// Runs work on a worker thread (kept for the next call) while the calling thread waits without
+// the GIL, so other Python threads run meanwhile. Called with the GIL held. When a signal's
+// Python handler raises during the wait (KeyboardInterrupt for Ctrl+C), the stop flag is set,
+// the work is waited for, and the exception is raised here: work that reads the flag before
+// each row of its own (the engine does) ends within a row of the signal.
 //
 // Python's C handler of a signal writes the signal's number to the wakeup fd (signal.set_wakeup_fd)
 // at once, so the wait sleeps on that pipe and the work's end alone and checks nothing while

@@ -103,3 +103,57 @@ def test_the_wakeup_fd_is_left_as_it_was():
     os.close(writing)
 
     assert (unset, kept) == (-1, writing)
+
+
+def _shifted_pair(seed, shift):
+    rng = np.random.default_rng(seed)
+    left = rng.integers(0, 256, (96, 128, 3), dtype=np.uint8)
+    return left, np.roll(left, -shift, axis=1)
+
+
+def test_calls_from_several_threads_at_once_each_get_their_own_map():
+    # The work runs on kept worker threads: two calls at once must not share one.
+    pairs = [_shifted_pair(seed, shift) for seed, shift in ((3, 2), (4, 7), (5, 11))]
+    alone = [stereoprobe.disparity(left, right, max_disparity=15, threads=1) for left, right in pairs]
+    together = [None] * len(pairs)
+    start = threading.Barrier(len(pairs))
+
+    def compute(k):
+        start.wait()
+        for _ in range(5):
+            together[k] = stereoprobe.disparity(*pairs[k], max_disparity=15, threads=1)
+
+    workers = [threading.Thread(target=compute, args=(k,)) for k in range(len(pairs))]
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+
+    for k in range(len(pairs)):
+        np.testing.assert_array_equal(together[k], alone[k])
+
+
+@pytest.mark.skipif(not hasattr(os, "fork"), reason="fork() is POSIX")
+def test_a_forked_child_computes_maps_too():
+    # The parent's idle worker threads do not exist in a child made by fork(): it must make its
+    # own rather than hand its work to a thread that is gone and wait forever.
+    left, right = _shifted_pair(6, 4)
+    parent_map = stereoprobe.disparity(left, right, max_disparity=15)
+    reading, writing = os.pipe()
+    child = os.fork()
+    if child == 0:
+        try:
+            same = np.array_equal(stereoprobe.disparity(left, right, max_disparity=15), parent_map)
+            os.write(writing, b"same" if same else b"different")
+        finally:
+            os._exit(0)
+    os.close(writing)
+    deadline = time.monotonic() + 60
+    while os.waitpid(child, os.WNOHANG) == (0, 0):
+        if time.monotonic() > deadline:
+            os.kill(child, signal.SIGKILL)
+            os.waitpid(child, 0)
+            pytest.fail("the forked child's map never came")
+        time.sleep(0.01)
+    with os.fdopen(reading, "rb") as answer:
+        assert answer.read() == b"same"
