@@ -31,21 +31,33 @@ HWY_INLINE LeftPixel<D16> BroadcastLeft(D16 d16, const RowPair& row, int32_t ind
            hn::Set(d16, row.left[2][index])}};
 }
 
-// e(x', d) for the lanes from rightIndex on. kPlanes 0: |dB| + |dG| + |dR| (at most 768);
+// The three reversed right rows (or code planes) of a row pair, from one column's first lane:
+// held in registers across a column's lanes, where reading them through the RowPair would be
+// repeated after every store (the compiler cannot tell the stores from the pair).
+template <class D16>
+struct RightRows {
+  const int16_t* channel[3];
+};
+
+inline RightRows<hn::ScalableTag<int16_t>> RightRowsFrom(const RowPair& row, int32_t rightIndex) {
+  return {{row.rightReversed[0] + rightIndex, row.rightReversed[1] + rightIndex, row.rightReversed[2] + rightIndex}};
+}
+
+// e(x', d) for the lanes from `lane` on. kPlanes 0: |dB| + |dG| + |dR| (at most 768);
 // 1..3: the differing bits of the census codes (at most 48). Either fits int16.
 template <int kPlanes, class D16>
-HWY_INLINE hn::Vec<D16> PixelCosts(D16 d16, const LeftPixel<D16>& left, const RowPair& row,
-                                   int32_t rightIndex) {
+HWY_INLINE hn::Vec<D16> PixelCosts(D16 d16, const LeftPixel<D16>& left, const RightRows<D16>& right,
+                                   int32_t lane) {
   if constexpr (kPlanes == 0) {
-    auto sum = hn::Abs(hn::Sub(left.channel[0], hn::LoadU(d16, row.rightReversed[0] + rightIndex)));
-    sum = hn::Add(sum, hn::Abs(hn::Sub(left.channel[1], hn::LoadU(d16, row.rightReversed[1] + rightIndex))));
-    return hn::Add(sum, hn::Abs(hn::Sub(left.channel[2], hn::LoadU(d16, row.rightReversed[2] + rightIndex))));
+    auto sum = hn::Abs(hn::Sub(left.channel[0], hn::LoadU(d16, right.channel[0] + lane)));
+    sum = hn::Add(sum, hn::Abs(hn::Sub(left.channel[1], hn::LoadU(d16, right.channel[1] + lane))));
+    return hn::Add(sum, hn::Abs(hn::Sub(left.channel[2], hn::LoadU(d16, right.channel[2] + lane))));
   } else {
     const hn::RebindToUnsigned<D16> du16;
     auto bits = hn::Zero(du16);
     for (int k = 0; k < kPlanes; ++k) {
       const auto differ = hn::Xor(hn::BitCast(du16, left.channel[k]),
-                                  hn::BitCast(du16, hn::LoadU(d16, row.rightReversed[k] + rightIndex)));
+                                  hn::BitCast(du16, hn::LoadU(d16, right.channel[k] + lane)));
       bits = hn::Add(bits, hn::PopulationCount(differ));
     }
     return hn::BitCast(d16, bits);
@@ -62,6 +74,9 @@ void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparit
   const int32_t n = static_cast<int32_t>(hn::Lanes(d16));
   const auto laneOffsets = hn::Iota(d16, 0);
   const auto outside = hn::Set(d16, sums.outsidePixel);
+  // Copies of the pairs, which no store below can change: their row pointers stay in registers.
+  const RowPair enterRow = kEnter ? *enter : RowPair{};
+  const RowPair leaveRow = kLeave && kKept != 2 ? *leave : RowPair{};
   for (int32_t x = 1; x <= width; ++x) {
     // Lanes whose right pixel x - d lies in 1..width: d in x - width .. x - 1.
     const int32_t firstLane = std::max(0, x - width - minDisparity);
@@ -72,18 +87,24 @@ void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparit
     const int32_t rightBase = width - x + minDisparity;  // right pixel x - dmin - i at this + i
     const auto beforeFirst = hn::Set(d16, static_cast<int16_t>(firstLane - 1));
     const auto afterLast = hn::Set(d16, static_cast<int16_t>(lastLane + 1));
-    // Read before the loop: the column stores below could alias the rows for the compiler.
     using Tag = hn::ScalableTag<int16_t>;
     LeftPixel<Tag> entering{}, leaving{};
-    if (kEnter) entering = BroadcastLeft(d16, *enter, x - 1);
-    if (kLeave && kKept != 2) leaving = BroadcastLeft(d16, *leave, x - 1);
+    RightRows<Tag> enteringRight{}, leavingRight{};
+    if (kEnter) {
+      entering = BroadcastLeft(d16, enterRow, x - 1);
+      enteringRight = RightRowsFrom(enterRow, rightBase);
+    }
+    if (kLeave && kKept != 2) {
+      leaving = BroadcastLeft(d16, leaveRow, x - 1);
+      leavingRight = RightRowsFrom(leaveRow, rightBase);
+    }
     for (int32_t lane = firstLane - firstLane % n; lane <= lastLane; lane += n) {
-      const auto added = kEnter ? PixelCosts<kPlanes>(d16, entering, *enter, rightBase + lane) : outside;
+      const auto added = kEnter ? PixelCosts<kPlanes>(d16, entering, enteringRight, lane) : outside;
       hn::Vec<Tag> taken;
       if constexpr (kKept == 2) {
         taken = hn::LoadU(d16, keptColumn + lane);
       } else {
-        taken = kLeave ? PixelCosts<kPlanes>(d16, leaving, *leave, rightBase + lane) : outside;
+        taken = kLeave ? PixelCosts<kPlanes>(d16, leaving, leavingRight, lane) : outside;
       }
       if constexpr (kKept != 0) hn::StoreU(added, d16, keptColumn + lane);
       auto change = hn::Sub(added, taken);
@@ -383,13 +404,14 @@ void CensusCostsFor(const RowPair& row, int32_t width, int32_t minDisparity, int
     const auto beforeFirst = hn::Set(d16, static_cast<int16_t>(firstLane - 1));
     const auto afterLast = hn::Set(d16, static_cast<int16_t>(lastLane + 1));
     const LeftPixel<Tag> left = BroadcastLeft(d16, row, x - 1);
+    const RightRows<Tag> right = RightRowsFrom(row, rightBase);
     T* out = costs + int64_t{x - 1} * lanes;
     for (int32_t lane = 0; lane < lanes; lane += n) {
       auto cost = outside;
       if (lane + n - 1 >= firstLane && lane <= lastLane) {
         const auto lanesHere = hn::Add(laneOffsets, hn::Set(d16, static_cast<int16_t>(lane)));
         cost = hn::IfThenElse(hn::And(hn::Gt(lanesHere, beforeFirst), hn::Lt(lanesHere, afterLast)),
-                              PixelCosts<kPlanes>(d16, left, row, rightBase + lane), outside);
+                              PixelCosts<kPlanes>(d16, left, right, lane), outside);
       }
       if constexpr (sizeof(T) == 2) {
         hn::StoreU(hn::BitCast(du16, cost), du16, out + lane);
