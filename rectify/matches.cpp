@@ -5,6 +5,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace stereoprobe::rectify {
 
@@ -43,30 +45,53 @@ Features featuresOf(const cv::Mat& rgb, int32_t keypoints) {
   return features;
 }
 
-// Pairs (left index, right index) that pass the ratio test and the cross check, in the order of
-// the left keypoints.
-std::vector<std::pair<int, int>> mutualMatches(const cv::Mat& left, const cv::Mat& right) {
-  std::vector<std::pair<int, int>> pairs;
-  if (left.rows < 1 || right.rows < 2) return pairs;  // the ratio test needs two right neighbours
-  const cv::BFMatcher matcher(cv::NORM_L2);
-  std::vector<std::vector<cv::DMatch>> forward;
-  std::vector<std::vector<cv::DMatch>> backward;
-  matcher.knnMatch(left, right, forward, 2);
-  matcher.knnMatch(right, left, backward, 1);
-  for (const std::vector<cv::DMatch>& nearest : forward) {
-    if (nearest.size() < 2 || !(nearest[0].distance < kRatio * nearest[1].distance)) continue;
-    const std::vector<cv::DMatch>& back = backward[size_t(nearest[0].trainIdx)];
-    if (back.empty() || back[0].trainIdx != nearest[0].queryIdx) continue;
-    pairs.emplace_back(nearest[0].queryIdx, nearest[0].trainIdx);
-  }
-  return pairs;
-}
+struct Nearest {
+  float distance = std::numeric_limits<float>::infinity();
+  int index = -1;
+};
 
 Refusal tooFew(size_t count) {
   return {Status::Refused, "too few matches (" + std::to_string(count) + "): do the frames overlap?"};
 }
 
 }  // namespace
+
+// One pass over the L2 distances serves both directions: each left descriptor's two nearest right
+// ones and each right descriptor's nearest left one (a brute-force matcher asked both ways works
+// every distance out twice).
+std::vector<std::pair<int, int>> mutualMatches(const cv::Mat& left, const cv::Mat& right) {
+  std::vector<std::pair<int, int>> pairs;
+  if (left.rows < 1 || right.rows < 2) return pairs;  // the ratio test needs two right neighbours
+  std::vector<Nearest> best(size_t(left.rows));
+  std::vector<Nearest> second(size_t(left.rows));
+  std::vector<Nearest> back(size_t(right.rows));
+  constexpr int kBlockRows = 256;  // a block's distances: 256 x the right count of floats
+  cv::Mat distances;
+  for (int first = 0; first < left.rows; first += kBlockRows) {
+    const int end = std::min(left.rows, first + kBlockRows);
+    cv::batchDistance(left.rowRange(first, end), right, distances, CV_32F, cv::noArray(), cv::NORM_L2);
+    for (int i = first; i < end; ++i) {
+      const float* row = distances.ptr<float>(i - first);
+      for (int j = 0; j < right.rows; ++j) {
+        const float d = row[j];
+        if (d < best[size_t(i)].distance) {
+          second[size_t(i)] = best[size_t(i)];
+          best[size_t(i)] = {d, j};
+        } else if (d < second[size_t(i)].distance) {
+          second[size_t(i)] = {d, j};
+        }
+        if (d < back[size_t(j)].distance) back[size_t(j)] = {d, i};
+      }
+    }
+  }
+  for (int i = 0; i < left.rows; ++i) {
+    const Nearest& nearest = best[size_t(i)];
+    if (!(nearest.distance < kRatio * second[size_t(i)].distance)) continue;
+    if (back[size_t(nearest.index)].index != i) continue;
+    pairs.emplace_back(i, nearest.index);
+  }
+  return pairs;
+}
 
 std::variant<Correspondences, Refusal> findCorrespondences(const cv::Mat& leftRgb, const cv::Mat& rightRgb,
                                                            int32_t keypoints, const std::atomic<bool>* stop) {

@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include <atomic>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,6 +33,12 @@ inline constexpr int32_t kResultKeypoints = 1500;  // the figures of a calibrate
 // between the stages.
 std::variant<Correspondences, Refusal> findCorrespondences(const cv::Mat& leftRgb, const cv::Mat& rightRgb,
                                                            int32_t keypoints, const std::atomic<bool>* stop);
+
+// Pairs (left row, right row) of two sets of descriptors (a row of CV_32F each) whose left one's
+// nearest right one, by L2 distance, is closer than 0.75 of its second nearest and has the left
+// one as its own nearest: Lowe's ratio test and the cross check, in the order of the left rows.
+// Ties go to the lower row, as a brute-force matcher's scan gives them.
+std::vector<std::pair<int, int>> mutualMatches(const cv::Mat& left, const cv::Mat& right);
 
 // True when the flag asks to stop; a null flag never does.
 inline bool stopAsked(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(); }
