@@ -131,11 +131,14 @@ QImage kittiImage(std::span<const float> map, int32_t width, int32_t height) {
   return picture;
 }
 
-std::vector<uint8_t> encodePng(const QImage& picture) {
+std::vector<uint8_t> encodePng(const QImage& picture, PngEffort effort) {
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
+  // Qt's scale of 0..100 becomes zlib's level as scale * 9 / 91: 11 is level 1.
+  constexpr int kFastestLevel = 11;
+  if (effort == PngEffort::Fast) writer.setCompression(kFastestLevel);
   if (!writer.write(picture)) {
     throw std::runtime_error("PNG encoding failed: " + writer.errorString().toStdString());
   }

@@ -76,8 +76,12 @@ QImage errorImage(std::span<const float> map, const engine::GroundTruth& truth);
 // The causes must hold as many values as the sums.
 QImage causeImage(std::span<const engine::Cause> causes, const engine::FrameSums& left);
 
+// How hard the PNG encoder squeezes: zlib's default level, or its fastest (level 1: written
+// several times faster, the generator's 1282 x 1110 frames 2 % larger).
+enum class PngEffort { Default, Fast };
+
 // PNG bytes of a picture, at the picture's own depth (16-bit grey stays 16-bit).
-std::vector<uint8_t> encodePng(const QImage& picture);
+std::vector<uint8_t> encodePng(const QImage& picture, PngEffort effort = PngEffort::Default);
 
 WriteVerdict writePfm(const std::string& path, std::span<const float> map, int32_t width,
                       int32_t height);
