@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/page_memory.h"
 #include "engine/decision.h"
 #include "engine/most_confident.h"
 
@@ -58,51 +59,35 @@ double areaOf(const std::array<double, kSparsificationSteps>& points) {
   return (sum + points.back() / 2) / kSparsificationSteps;
 }
 
-// The pixels a curve counts (an estimate and a known truth) in the order of ties, the rows from
-// the top and the pixels from the left: their keys, and whether each is bad.
-struct Scored {
-  std::vector<uint32_t> keys;
-  std::vector<uint8_t> bad;
-  int64_t badCount = 0;
-};
-
+// Every pixel's key, counted or not, in the order of ties: the rows from the top.
 template <Confidence kKind>
-void score(std::span<const float> map, const GroundTruth& truth, const DecisionCosts& costs, double badThreshold,
-           Scored& s) {
-  // Reserved, not sized: only the pages written are touched, and nothing is zeroed first.
-  s.keys.clear();
-  s.bad.clear();
-  s.keys.reserve(map.size());
-  s.bad.reserve(map.size());
-  int64_t badCount = 0;
-  for (int32_t y = truth.height - 1; y >= 0; --y) {
-    for (size_t at = size_t(y) * truth.width, end = at + truth.width; at < end; ++at) {
-      if (!std::isfinite(map[at]) || !std::isfinite(truth.disparity[at])) continue;
-      const bool bad = std::abs(double(map[at]) - double(truth.disparity[at])) > badThreshold;
-      s.keys.push_back(keyOf<kKind>(costs, at));
-      s.bad.push_back(bad);
-      badCount += bad;
-    }
+void keysOf(const DecisionCosts& costs, int32_t width, int32_t height, uint32_t* keys) {
+  for (int32_t y = 0; y < height; ++y) {
+    uint32_t* out = keys + size_t(height - 1 - y) * width;
+    const size_t rowStart = size_t(y) * width;
+    for (int32_t x = 0; x < width; ++x) out[x] = keyOf<kKind>(costs, rowStart + x);
   }
-  s.badCount = badCount;
 }
 
-void scoreFor(Confidence kind, std::span<const float> map, const GroundTruth& truth, const DecisionCosts& costs,
-              double badThreshold, Scored& s) {
+// In a block of its own: every element is written, so none is zeroed first.
+PageBlock keysFor(Confidence kind, const DecisionCosts& costs, int32_t width, int32_t height) {
+  PageBlock block(size_t(width) * size_t(height) * sizeof(uint32_t));
+  auto* keys = reinterpret_cast<uint32_t*>(block.data());
   switch (kind) {
-    case Confidence::Ratio: return score<Confidence::Ratio>(map, truth, costs, badThreshold, s);
-    case Confidence::Cost: return score<Confidence::Cost>(map, truth, costs, badThreshold, s);
-    case Confidence::Curvature: return score<Confidence::Curvature>(map, truth, costs, badThreshold, s);
+    case Confidence::Ratio: keysOf<Confidence::Ratio>(costs, width, height, keys); break;
+    case Confidence::Cost: keysOf<Confidence::Cost>(costs, width, height, keys); break;
+    case Confidence::Curvature: keysOf<Confidence::Curvature>(costs, width, height, keys); break;
   }
+  return block;
 }
 
-Sparsification curvesOf(const Scored& scored) {
+Sparsification curvesOf(std::span<const uint32_t> keys, const CountedPixels& counted) {
   Sparsification s;
-  s.pixels = int64_t(scored.keys.size());
-  s.bad = scored.badCount;
+  s.pixels = counted.pixels;
+  s.bad = counted.badCount;
   std::array<int64_t, kSparsificationSteps> ks{};
   for (int32_t i = 1; i <= kSparsificationSteps; ++i) ks[size_t(i - 1)] = i * s.pixels / kSparsificationSteps;
-  const std::vector<int64_t> badFirst = badAmongLargestKeys(scored.keys, scored.bad, ks);
+  const std::vector<int64_t> badFirst = badAmongLargestKeys(keys, counted.verdicts, ks);
   for (size_t i = 0; i < ks.size(); ++i) {
     const int64_t k = ks[i];
     s.curve[i] = k == 0 ? kNaN : 100.0 * double(badFirst[i]) / double(k);
@@ -111,14 +96,6 @@ Sparsification curvesOf(const Scored& scored) {
   s.area = areaOf(s.curve);
   s.optimalArea = areaOf(s.optimal);
   return s;
-}
-
-void requireSizes(std::span<const float> map, const GroundTruth& truth, const DecisionCosts& costs) {
-  const size_t pixels = truth.disparity.size();
-  if (map.size() != pixels || size_t(truth.width) * size_t(truth.height) != pixels) {
-    throw std::invalid_argument("sparsificationOf: the map and the truth differ in size");
-  }
-  requireCosts(costs, pixels);
 }
 
 }  // namespace
@@ -137,22 +114,51 @@ std::vector<float> confidenceMap(Confidence kind, const DecisionCosts& c) {
   return values;
 }
 
+CountedPixels countedPixelsOf(std::span<const float> map, const GroundTruth& truth, double badThreshold) {
+  if (map.size() != truth.disparity.size() || size_t(truth.width) * size_t(truth.height) != map.size()) {
+    throw std::invalid_argument("sparsificationOf: the map and the truth differ in size");
+  }
+  CountedPixels counted{truth.width, truth.height, {}, 0, 0};
+  reserveOnPages(counted.verdicts, map.size());
+  counted.verdicts.resize(map.size());
+  int64_t pixels = 0, badCount = 0;
+  for (int32_t y = 0; y < truth.height; ++y) {
+    const size_t rowStart = size_t(y) * truth.width;
+    uint8_t* out = counted.verdicts.data() + size_t(truth.height - 1 - y) * truth.width;
+    for (int32_t x = 0; x < truth.width; ++x) {
+      const float estimate = map[rowStart + x], truthValue = truth.disparity[rowStart + x];
+      const bool seen = std::isfinite(estimate) && std::isfinite(truthValue);
+      const bool bad = seen && std::abs(double(estimate) - double(truthValue)) > badThreshold;
+      out[x] = uint8_t(seen) + uint8_t(bad);
+      pixels += seen;
+      badCount += bad;
+    }
+  }
+  counted.pixels = pixels;
+  counted.badCount = badCount;
+  return counted;
+}
+
+Sparsification sparsificationOf(Confidence kind, const CountedPixels& counted, const DecisionCosts& costs) {
+  const size_t pixels = size_t(counted.width) * size_t(counted.height);
+  requireCosts(costs, pixels);
+  const PageBlock keys = keysFor(kind, costs, counted.width, counted.height);
+  return curvesOf({reinterpret_cast<const uint32_t*>(keys.data()), pixels}, counted);
+}
+
 Sparsification sparsificationOf(Confidence kind, std::span<const float> map, const GroundTruth& truth,
                                 const DecisionCosts& costs, double badThreshold) {
-  requireSizes(map, truth, costs);
-  Scored scored;
-  scoreFor(kind, map, truth, costs, badThreshold, scored);
-  return curvesOf(scored);
+  requireCosts(costs, map.size());
+  return sparsificationOf(kind, countedPixelsOf(map, truth, badThreshold), costs);
 }
 
 std::array<Sparsification, kConfidenceCount> sparsificationsOf(std::span<const float> map, const GroundTruth& truth,
                                                                const DecisionCosts& costs, double badThreshold) {
-  requireSizes(map, truth, costs);
-  Scored scored;
+  requireCosts(costs, map.size());
+  const CountedPixels counted = countedPixelsOf(map, truth, badThreshold);
   std::array<Sparsification, kConfidenceCount> curves;
   for (int32_t kind = 0; kind < kConfidenceCount; ++kind) {
-    scoreFor(static_cast<Confidence>(kind), map, truth, costs, badThreshold, scored);
-    curves[size_t(kind)] = curvesOf(scored);
+    curves[size_t(kind)] = sparsificationOf(static_cast<Confidence>(kind), counted, costs);
   }
   return curves;
 }

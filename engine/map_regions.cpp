@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -46,17 +47,26 @@ MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const
   MapRegions figures;
   const DecisionCosts costs = decisionCostsOf(map, params);
   // Four tasks of similar size: the regions with the causes they give, and each confidence's
-  // curve, which needs neither.
-  std::vector<std::function<void()>> tasks = {[&] {
-    figures.regions = regionMapOf(truth, mask, left, rules);
-    figures.causes = causesOf(map.disparity, truth, figures.regions, costs, rules, holes);
-    figures.report = regionReportOf(figures.regions, figures.causes);
-  }};
+  // curve, which needs neither; the curves share the pixels they count, found by the first of
+  // them to start.
+  CountedPixels counted;
+  std::once_flag countedOnce;
+  const auto countedPixels = [&]() -> const CountedPixels& {
+    std::call_once(countedOnce, [&] { counted = countedPixelsOf(map.disparity, truth, rules.badThreshold); });
+    return counted;
+  };
+  std::vector<std::function<void()>> tasks;
   for (int32_t kind = 0; kind < kConfidenceCount; ++kind) {
     tasks.push_back([&, kind] {
-      figures.sparsification[size_t(kind)] =
-          sparsificationOf(static_cast<Confidence>(kind), map.disparity, truth, costs, rules.badThreshold);
+      figures.sparsification[size_t(kind)] = sparsificationOf(static_cast<Confidence>(kind), countedPixels(), costs);
     });
+    if (kind == 0) {
+      tasks.push_back([&] {
+        figures.regions = regionMapOf(truth, mask, left, rules);
+        figures.causes = causesOf(map.disparity, truth, figures.regions, costs, rules, holes);
+        figures.report = regionReportOf(figures.regions, figures.causes);
+      });
+    }
   }
   const auto cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   runTasks(tasks, std::min(cores, static_cast<int32_t>(tasks.size())));

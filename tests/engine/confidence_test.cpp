@@ -172,8 +172,10 @@ TEST(Sparsification, MatchesTheLiteralSortOnRandomCosts) {
   }
 }
 
-// Keys that part at each of the digits read (the upper 12 bits, the middle 10, the last 10) or
-// at none (equal keys, taken in their order), and the extremes, against a whole stable sort.
+// Keys that part in the upper bits or in the lower bits of the span they cover (a span of
+// fewer than 2^16 values is read whole, a wider one by its upper 16 bits first and then the
+// bits below), or at none (equal keys, taken in their order), and the extremes, against a whole
+// stable sort.
 TEST(BadAmongLargestKeys, CountsAsAWholeSortDoesWhereverTheKeysPart) {
   struct Case {
     const char* name;
@@ -184,30 +186,39 @@ TEST(BadAmongLargestKeys, CountsAsAWholeSortDoesWhereverTheKeysPart) {
       {"apart in the last bits", {0x12345000u, 0x12345001u, 0x123453FFu}},
       {"all equal", {0xABCDEF01u}},
       {"the extremes", {0u, 1u, 0xFFFFFFFEu, 0xFFFFFFFFu}},
+      {"a span of 2^16 values far from zero", {0x80000000u, 0x8000FFFFu, 0x80001234u, 0x80001235u}},
+      {"a span one past 2^16: two levels that part at the last bit", {5u, 6u, 5u + 0x8000u, 5u + 0x10000u}},
+      {"a wide span parting only in its last bits", {0u, 0xFFFFFFFFu, 0x12345678u, 0x12345679u, 0x1234567Bu}},
   };
   std::mt19937 random(9);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::uniform_int_distribution<size_t> pick(0, c.values.size() - 1);
-    std::uniform_int_distribution<int> coin(0, 2);
+    // A pixel in four not counted, one in four bad: an uncounted key may widen the span or
+    // sit among the cuts, and must not count.
+    std::uniform_int_distribution<int> coin(0, 3);
     std::vector<uint32_t> keys;
-    std::vector<uint8_t> bad;
+    std::vector<uint8_t> verdicts;
     for (int i = 0; i < 997; ++i) {
       keys.push_back(c.values[pick(random)]);
-      bad.push_back(coin(random) == 0);
+      const int toss = coin(random);
+      verdicts.push_back(toss == 0 ? verdict::kNotCounted : toss == 1 ? verdict::kBad : verdict::kGood);
     }
-    std::vector<size_t> order(keys.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (verdicts[i] != verdict::kNotCounted) order.push_back(i);
+    }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] > keys[b]; });
-    const std::vector<int64_t> ks = {0, 1, 2, 49, 500, 996, 997};
+    const auto counted = int64_t(order.size());
+    const std::vector<int64_t> ks = {0, 1, 2, 49, counted / 2, counted - 1, counted};
     std::vector<int64_t> expected;
     for (const int64_t k : ks) {
       int64_t count = 0;
-      for (int64_t j = 0; j < k; ++j) count += bad[order[size_t(j)]];
+      for (int64_t j = 0; j < k; ++j) count += verdicts[order[size_t(j)]] == verdict::kBad;
       expected.push_back(count);
     }
 
-    EXPECT_EQ(expected, badAmongLargestKeys(keys, bad, ks));
+    EXPECT_EQ(expected, badAmongLargestKeys(keys, verdicts, ks));
   }
 }
 
