@@ -21,13 +21,14 @@ size_t pixelsOf(int32_t width, int32_t height) { return size_t(width) * size_t(h
 
 // The sums of a per-pixel value over the (2r + 1)^2 window around each pixel of a row,
 // clipped to the frame, handed to visit(y, sums) row by row: running sums down the columns,
-// then along the row. valuesOf(y, out) writes row y's values, kept in a ring of the 2r + 2 rows
-// the window needs until they leave it. int32: a window of 41 x 41 values of at most 768^2 (a
-// texture measure) sums to below 10^9.
+// then along the row as differences of the row's running total. valuesOf(y, out) writes row
+// y's values, kept in a ring of the 2r + 2 rows the window needs until they leave it. int32: a
+// window of 41 x 41 values of at most 768^2 (a texture measure) sums to below 10^9.
 template <typename Values, typename Visit>
 void forEachWindowRow(int32_t width, int32_t height, int32_t r, Values valuesOf, Visit visit) {
   const int32_t ringRows = 2 * r + 2;
   std::vector<int32_t> columns(size_t(width), 0), sums(size_t(width), 0), ring(size_t(ringRows) * width);
+  std::vector<int32_t> total(size_t(width) + 1, 0);  // total[x]: the columns left of x
   const auto ringRow = [&](int32_t y) { return ring.data() + size_t(y % ringRows) * width; };
   const auto enter = [&](int32_t y) {
     int32_t* row = ringRow(y);
@@ -41,12 +42,14 @@ void forEachWindowRow(int32_t width, int32_t height, int32_t r, Values valuesOf,
       const int32_t* row = ringRow(y - r - 1);
       for (int32_t x = 0; x < width; ++x) columns[size_t(x)] -= row[x];
     }
-    int32_t sum = 0;
-    for (int32_t x = 0; x < std::min(r, width); ++x) sum += columns[size_t(x)];
+    for (int32_t x = 0; x < width; ++x) total[size_t(x) + 1] = total[size_t(x)] + columns[size_t(x)];
+    // Inside, the window spans whole: one subtraction of two running totals a pixel.
+    const int32_t insideFirst = std::min(r, width), insideEnd = std::max(insideFirst, width - r);
+    for (int32_t x = insideFirst; x < insideEnd; ++x) sums[size_t(x)] = total[size_t(x + r + 1)] - total[size_t(x - r)];
     for (int32_t x = 0; x < width; ++x) {
-      if (x + r < width) sum += columns[size_t(x + r)];
-      if (x - r - 1 >= 0) sum -= columns[size_t(x - r - 1)];
-      sums[size_t(x)] = sum;
+      if (x == insideFirst) x = insideEnd;
+      if (x >= width) break;
+      sums[size_t(x)] = total[size_t(std::min(x + r + 1, width))] - total[size_t(std::max(x - r, 0))];
     }
     visit(y, sums.data());
   }
@@ -109,43 +112,49 @@ void markTextureless(const FrameSums& left, const RegionRules& rules, std::vecto
     out[width - 1] = steps[size_t(width - 2)] * steps[size_t(width - 2)];
   };
   const int32_t w = rules.texturelessWidth;
-  const int64_t limit = int64_t{3 * rules.texturelessThreshold} * (3 * rules.texturelessThreshold);
-  std::vector<int64_t> columnLimit(static_cast<size_t>(width));  // (3t)^2 x the window's columns
-  for (int32_t x = 0; x < width; ++x) columnLimit[size_t(x)] = limit * clippedSpan(x, w, width);
+  // In int32: (3t)^2 <= 765^2 and a window holds at most 41 x 41 pixels, below 10^9 together.
+  const int32_t limit = (3 * rules.texturelessThreshold) * (3 * rules.texturelessThreshold);
+  std::vector<int32_t> columnLimit(static_cast<size_t>(width));  // (3t)^2 x the window's columns
+  for (int32_t x = 0; x < width; ++x) columnLimit[size_t(x)] = limit * int32_t(clippedSpan(x, w, width));
   forEachWindowRow(width, height, w, squaresOf, [&](int32_t y, const int32_t* sums) {
-    const int64_t rows = clippedSpan(y, w, height);
+    const auto rows = int32_t(clippedSpan(y, w, height));
     uint8_t* row = flags.data() + size_t(y) * width;
-    for (int32_t x = 0; x < width; ++x) row[x] |= (sums[x] < rows * columnLimit[size_t(x)]) * region::kTextureless;
+    const int32_t* limits = columnLimit.data();
+    for (int32_t x = 0; x < width; ++x) row[x] |= uint8_t(sums[x] < rows * limits[x]) * region::kTextureless;
   });
+}
+
+// Both known and at least the gap apart, as 1 or 0. The difference of two finite floats is
+// finite in double; with an infinite one it is infinite and with a NaN it is NaN, and both fail.
+// Branch-free over whole rows, so that the compiler vectorises it.
+void markSteps(const float* a, const float* b, int32_t count, double gap, uint8_t* out) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  for (int32_t x = 0; x < count; ++x) {
+    const double step = std::abs(double(a[x]) - double(b[x]));
+    out[x] |= uint8_t(step >= gap) & uint8_t(step < kInfinity);
+  }
 }
 
 void markDiscontinuities(const GroundTruth& truth, const RegionRules& rules, std::vector<uint8_t>& flags) {
   const int32_t width = truth.width, height = truth.height;
   const float* d = truth.disparity.data();
   const double gap = rules.discontinuityGap;
-  // Both known and at least the gap apart. The difference of two finite floats is finite in
-  // double; with an infinite one it is infinite and with a NaN it is NaN, and both fail.
-  const auto steep = [gap](float a, float b) {
-    const double step = std::abs(double(a) - double(b));
-    return int32_t(step >= gap) & int32_t(step < std::numeric_limits<double>::infinity());
-  };
-  std::vector<int32_t> across(static_cast<size_t>(width) + 1, 0);  // steep(X - 1, X), 0 at the ends
+  std::vector<uint8_t> across(static_cast<size_t>(width) + 1, 0);  // steep(X - 1, X), 0 at the ends
+  std::vector<uint8_t> edges(static_cast<size_t>(width));
   const auto edgesOf = [&](int32_t y, int32_t* out) {
     const float* row = d + size_t(y) * width;
-    for (int32_t x = 1; x < width; ++x) across[size_t(x)] = steep(row[x - 1], row[x]);
-    for (int32_t x = 0; x < width; ++x) out[x] = across[size_t(x)] | across[size_t(x + 1)];
-    if (y > 0) {
-      for (int32_t x = 0; x < width; ++x) out[x] |= steep(row[x], row[x - width]);
-    }
-    if (y + 1 < height) {
-      for (int32_t x = 0; x < width; ++x) out[x] |= steep(row[x], row[x + width]);
-    }
+    std::fill(edges.begin(), edges.end(), uint8_t{0});
+    if (width > 1) markSteps(row, row + 1, width - 1, gap, across.data() + 1);
+    if (y > 0) markSteps(row, row - width, width, gap, edges.data());
+    if (y + 1 < height) markSteps(row, row + width, width, gap, edges.data());
+    for (int32_t x = 0; x < width; ++x) out[x] = edges[size_t(x)] | across[size_t(x)] | across[size_t(x + 1)];
+    std::fill(across.begin(), across.end(), uint8_t{0});
   };
   forEachWindowRow(width, height, rules.discontinuityWidth, edgesOf, [&](int32_t y, const int32_t* near) {
     uint8_t* row = flags.data() + size_t(y) * width;
     for (int32_t x = 0; x < width; ++x) {
       const bool seen = (row[x] & (region::kKnown | region::kOccluded)) == region::kKnown;
-      row[x] |= (seen & (near[x] > 0)) * region::kDiscontinuity;
+      row[x] |= uint8_t(seen & (near[x] > 0)) * region::kDiscontinuity;
     }
   });
 }
@@ -198,11 +207,15 @@ RegionMap regionMapOf(const GroundTruth& truth, const OcclusionMask* mask, const
                               mask->value.size() == pixels),
           "regionMapOf: the mask and the truth differ in size");
   require(!regionRulesProblem(rules), "regionMapOf: a rule is out of its range");
-  RegionMap map{truth.width, truth.height, std::vector<uint8_t>(pixels, 0)};
+  RegionMap map{truth.width, truth.height, std::vector<uint8_t>(pixels)};
+  uint8_t* flags = map.flags.data();
+  const float* d = truth.disparity.data();
   for (size_t at = 0; at < pixels; ++at) {
-    if (!std::isfinite(truth.disparity[at])) continue;
-    map.flags[at] = region::kKnown;
-    if (mask != nullptr && mask->value[at] != kNonOccluded) map.flags[at] |= region::kOccluded;
+    flags[at] = uint8_t(std::abs(d[at]) < std::numeric_limits<float>::infinity()) * region::kKnown;
+  }
+  if (mask != nullptr) {
+    const uint8_t* seen = mask->value.data();
+    for (size_t at = 0; at < pixels; ++at) flags[at] |= uint8_t((flags[at] & region::kKnown) & (seen[at] != kNonOccluded)) * region::kOccluded;
   }
   if (mask == nullptr) markOccludedFromTruth(truth, map.flags);
   markTextureless(left, rules, map.flags);
