@@ -69,16 +69,12 @@ void keysOf(const DecisionCosts& costs, int32_t width, int32_t height, uint32_t*
   }
 }
 
-// In a block of its own: every element is written, so none is zeroed first.
-PageBlock keysFor(Confidence kind, const DecisionCosts& costs, int32_t width, int32_t height) {
-  PageBlock block(size_t(width) * size_t(height) * sizeof(uint32_t));
-  auto* keys = reinterpret_cast<uint32_t*>(block.data());
+void keysFor(Confidence kind, const DecisionCosts& costs, int32_t width, int32_t height, uint32_t* keys) {
   switch (kind) {
-    case Confidence::Ratio: keysOf<Confidence::Ratio>(costs, width, height, keys); break;
-    case Confidence::Cost: keysOf<Confidence::Cost>(costs, width, height, keys); break;
-    case Confidence::Curvature: keysOf<Confidence::Curvature>(costs, width, height, keys); break;
+    case Confidence::Ratio: return keysOf<Confidence::Ratio>(costs, width, height, keys);
+    case Confidence::Cost: return keysOf<Confidence::Cost>(costs, width, height, keys);
+    case Confidence::Curvature: return keysOf<Confidence::Curvature>(costs, width, height, keys);
   }
-  return block;
 }
 
 Sparsification curvesOf(std::span<const uint32_t> keys, const CountedPixels& counted) {
@@ -139,26 +135,34 @@ CountedPixels countedPixelsOf(std::span<const float> map, const GroundTruth& tru
   return counted;
 }
 
-Sparsification sparsificationOf(Confidence kind, const CountedPixels& counted, const DecisionCosts& costs) {
+Sparsification sparsificationOf(Confidence kind, const CountedPixels& counted, const DecisionCosts& costs,
+                                std::vector<uint32_t>& keys) {
   const size_t pixels = size_t(counted.width) * size_t(counted.height);
   requireCosts(costs, pixels);
-  const PageBlock keys = keysFor(kind, costs, counted.width, counted.height);
-  return curvesOf({reinterpret_cast<const uint32_t*>(keys.data()), pixels}, counted);
+  if (keys.size() < pixels) {
+    keys.clear();
+    reserveOnPages(keys, pixels);
+    keys.resize(pixels);
+  }
+  keysFor(kind, costs, counted.width, counted.height, keys.data());
+  return curvesOf({keys.data(), pixels}, counted);
 }
 
 Sparsification sparsificationOf(Confidence kind, std::span<const float> map, const GroundTruth& truth,
                                 const DecisionCosts& costs, double badThreshold) {
   requireCosts(costs, map.size());
-  return sparsificationOf(kind, countedPixelsOf(map, truth, badThreshold), costs);
+  std::vector<uint32_t> keys;
+  return sparsificationOf(kind, countedPixelsOf(map, truth, badThreshold), costs, keys);
 }
 
 std::array<Sparsification, kConfidenceCount> sparsificationsOf(std::span<const float> map, const GroundTruth& truth,
                                                                const DecisionCosts& costs, double badThreshold) {
   requireCosts(costs, map.size());
   const CountedPixels counted = countedPixelsOf(map, truth, badThreshold);
+  std::vector<uint32_t> keys;
   std::array<Sparsification, kConfidenceCount> curves;
   for (int32_t kind = 0; kind < kConfidenceCount; ++kind) {
-    curves[size_t(kind)] = sparsificationOf(static_cast<Confidence>(kind), counted, costs);
+    curves[size_t(kind)] = sparsificationOf(static_cast<Confidence>(kind), counted, costs, keys);
   }
   return curves;
 }

@@ -57,8 +57,10 @@ struct CountedPixels {
 CountedPixels countedPixelsOf(std::span<const float> map, const GroundTruth& truth, double badThreshold);
 
 // The counted pixels must come from a map of the costs' size (throws std::invalid_argument
-// when a cost array is missing or of another size).
-Sparsification sparsificationOf(Confidence kind, const CountedPixels& counted, const DecisionCosts& costs);
+// when a cost array is missing or of another size). keys: room for a key a pixel, reused from
+// curve to curve (grown when it is smaller; its contents are not read).
+Sparsification sparsificationOf(Confidence kind, const CountedPixels& counted, const DecisionCosts& costs,
+                                std::vector<uint32_t>& keys);
 
 // Throws std::invalid_argument when the map, the truth and the costs differ in size.
 Sparsification sparsificationOf(Confidence kind, std::span<const float> map, const GroundTruth& truth,
