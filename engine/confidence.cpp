@@ -21,18 +21,9 @@ float ratioOf(int32_t best, int32_t rival) {
   return rival == detail::kNoRival ? std::numeric_limits<float>::infinity() : detail::peakRatioOf(best, rival);
 }
 
-int64_t curvatureOf(const DecisionCosts& c, size_t at) {
-  if (c.minDisparity == c.maxDisparity) return 0;
-  const int32_t winner = c.winner[at];
-  const int64_t minus = winner > c.minDisparity ? c.minus[at] : c.plus[at];
-  const int64_t plus = winner < c.maxDisparity ? c.plus[at] : c.minus[at];
-  return minus + plus - 2 * int64_t{c.best[at]};
-}
-
 // The confidence at a pixel as an unsigned key in the same order, larger more confident. A
 // ratio is a float >= 0 or +inf, whose bits order as the values do; a cost lies in
-// 0..INT32_MAX. The curvature is clamped into 32 bits, which never bites: the engine's costs stay
-// below 2^27 (8 paths of 338,688 + kMaxPenalty), so the curvature lies within +-2^28.
+// 0..INT32_MAX; a curvature, any int32, is moved up by 2^31.
 template <Confidence kKind>
 uint32_t keyOf(const DecisionCosts& c, size_t at) {
   constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
@@ -41,13 +32,12 @@ uint32_t keyOf(const DecisionCosts& c, size_t at) {
   } else if constexpr (kKind == Confidence::Cost) {
     return uint32_t(kLimit - c.best[at]);
   } else {
-    return uint32_t(std::clamp(curvatureOf(c, at), -kLimit, kLimit) + int64_t{1} + kLimit);
+    return uint32_t(int64_t{c.curvature[at]} + int64_t{1} + kLimit);
   }
 }
 
 void requireCosts(const DecisionCosts& c, size_t pixels) {
-  if (c.best.size() != pixels || c.winner.size() != pixels || c.rival.size() != pixels ||
-      c.minus.size() != pixels || c.plus.size() != pixels) {
+  if (c.best.size() != pixels || c.rival.size() != pixels || c.curvature.size() != pixels) {
     throw std::invalid_argument("the map's decision costs are missing or of another size");
   }
 }
@@ -104,7 +94,7 @@ std::vector<float> confidenceMap(Confidence kind, const DecisionCosts& c) {
     switch (kind) {
       case Confidence::Ratio: values[at] = ratioOf(c.best[at], c.rival[at]); break;
       case Confidence::Cost: values[at] = -static_cast<float>(c.best[at]); break;
-      case Confidence::Curvature: values[at] = static_cast<float>(curvatureOf(c, at)); break;
+      case Confidence::Curvature: values[at] = static_cast<float>(c.curvature[at]); break;
     }
   }
   return values;

@@ -69,7 +69,7 @@ detail::RowSweeper::Setup setupFor(const MatchParams& params, const Extras& extr
           params.maxDisparity - params.minDisparity + 1,
           params.leftRightTolerance.has_value() || extras.rightWinners,
           uniqueness || extras.peakRatios || extras.rivalCosts,
-          params.subpixel || extras.neighbourCosts,
+          params.subpixel || extras.neighbourCosts || extras.curvatures,
           false,
           census};
 }
@@ -92,6 +92,10 @@ void decideRow(Job& job, const detail::RowSweeper& sweeper, int32_t y) {
     if (job.extras.neighbourCosts) {
       result.minusCost[at] = sweeper.minusCost(x);
       result.plusCost[at] = sweeper.plusCost(x);
+    }
+    if (job.extras.curvatures) {
+      result.curvature[at] = detail::curvatureOf(winner, params.minDisparity, params.maxDisparity,
+                                                 sweeper.minusCost(x), best, sweeper.plusCost(x));
     }
 
     if (params.uniquenessPercent &&
@@ -161,6 +165,7 @@ DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras)
     result.minusCost = filledVector(pixels, int32_t{0});
     result.plusCost = filledVector(pixels, int32_t{0});
   }
+  if (extras.curvatures) result.curvature = filledVector(pixels, int32_t{0});
   return result;
 }
 

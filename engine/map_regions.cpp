@@ -41,11 +41,10 @@ void runTasks(const std::vector<std::function<void()>>& tasks, int32_t threads) 
 
 }  // namespace
 
-MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const MatchParams& params,
-                        const GroundTruth& truth, const OcclusionMask* mask, const RegionRules& rules,
+MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const GroundTruth& truth, const OcclusionMask* mask, const RegionRules& rules,
                         HolesMode holes) {
   MapRegions figures;
-  const DecisionCosts costs = decisionCostsOf(map, params);
+  const DecisionCosts costs = decisionCostsOf(map);
   // Four tasks of similar size: the regions with the causes they give, and each confidence's
   // curve, which needs neither. The curves share the pixels they count, found by the first of
   // them to start, and a curve takes the room for its keys that an earlier one has given back

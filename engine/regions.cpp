@@ -239,13 +239,10 @@ Rgb8 causeColour(Cause cause, int32_t frameSum) {
   return {0, 0, 0};
 }
 
-Extras regionExtras() {
-  return {.winnerCosts = true, .winners = true, .rivalCosts = true, .neighbourCosts = true};
-}
+Extras regionExtras() { return {.winnerCosts = true, .rivalCosts = true, .curvatures = true}; }
 
-DecisionCosts decisionCostsOf(const DisparityResult& result, const MatchParams& params) {
-  return {result.winnerCost, result.winner, result.rivalCost, result.minusCost, result.plusCost,
-          params.minDisparity, params.maxDisparity};
+DecisionCosts decisionCostsOf(const DisparityResult& result) {
+  return {result.winnerCost, result.rivalCost, result.curvature};
 }
 
 std::vector<Cause> causesOf(std::span<const float> map, const GroundTruth& truth, const RegionMap& regions,

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/decision.h"
 #include "engine/most_confident.h"
 #include "tests/engine/literal_regions.h"
 
@@ -19,10 +20,8 @@ constexpr int32_t kNoRival = std::numeric_limits<int32_t>::max();
 
 // Costs held for a DecisionCosts to point into.
 struct Costs {
-  std::vector<int32_t> best, winner, rival, minus, plus;
-  int32_t minDisparity = 0;
-  int32_t maxDisparity = 9;
-  DecisionCosts view() const { return {best, winner, rival, minus, plus, minDisparity, maxDisparity}; }
+  std::vector<int32_t> best, rival, curvature;
+  DecisionCosts view() const { return {best, rival, curvature}; }
 };
 
 TEST(ConfidenceMap, ReadsTheDecisionsOwnCosts) {
@@ -42,7 +41,8 @@ TEST(ConfidenceMap, ReadsTheDecisionsOwnCosts) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Costs costs{{c.best}, {c.winner}, {c.rival}, {c.minus}, {c.plus}, c.dmin, c.dmax};
+    // The curvature as the engine gives it, from d* and the costs beside it.
+    const Costs costs{{c.best}, {c.rival}, {detail::curvatureOf(c.winner, c.dmin, c.dmax, c.minus, c.best, c.plus)}};
 
     EXPECT_EQ(std::vector<float>{c.ratio}, confidenceMap(Confidence::Ratio, costs.view()));
     EXPECT_EQ(std::vector<float>{c.cost}, confidenceMap(Confidence::Cost, costs.view()));
@@ -55,8 +55,7 @@ TEST(ConfidenceMap, ReadsTheDecisionsOwnCosts) {
 struct Ranked {
   GroundTruth truth{20, 2, std::vector<float>(40, 10)};
   std::vector<float> map = std::vector<float>(40, 11);
-  Costs costs{std::vector<int32_t>(40, 0), std::vector<int32_t>(40, 4), std::vector<int32_t>(40, 0),
-              std::vector<int32_t>(40, 0), std::vector<int32_t>(40, 0)};
+  Costs costs{std::vector<int32_t>(40, 0), std::vector<int32_t>(40, 0), std::vector<int32_t>(40, 0)};
 };
 
 TEST(Sparsification, CountsTheBadAmongTheMostConfidentAtEachStep) {
@@ -114,8 +113,7 @@ TEST(Sparsification, LeavesHolesAndUnknownTruthOutAndHasNoPointOverNoPixels) {
   truth.disparity[3] = std::numeric_limits<float>::quiet_NaN();
   std::vector<float> map(10, 10);
   map[6] = kInf;
-  const Costs costs{std::vector<int32_t>(10, 1), std::vector<int32_t>(10, 4), std::vector<int32_t>(10, 2),
-                    std::vector<int32_t>(10, 1), std::vector<int32_t>(10, 1)};
+  const Costs costs{std::vector<int32_t>(10, 1), std::vector<int32_t>(10, 2), std::vector<int32_t>(10, 0)};
 
   const Sparsification s = sparsificationOf(Confidence::Curvature, map, truth, costs.view(), 2.0);
 
@@ -150,11 +148,11 @@ TEST(Sparsification, MatchesTheLiteralSortOnRandomCosts) {
     Costs costs;
     for (size_t at = 0; at < pixels; ++at) {
       map[at] = at >= size_t(c.pixels) ? kInf : float(disparity(random));
-      costs.best.push_back(cost(random));
-      costs.winner.push_back(disparity(random));
-      costs.rival.push_back(coin(random) == 0 ? kNoRival : costs.best.back() + cost(random) / 4);
-      costs.minus.push_back(costs.best.back() + cost(random) / 2);
-      costs.plus.push_back(costs.best.back() + cost(random) / 2);
+      const int32_t best = cost(random);
+      costs.best.push_back(best);
+      costs.rival.push_back(coin(random) == 0 ? kNoRival : best + cost(random) / 4);
+      costs.curvature.push_back(detail::curvatureOf(disparity(random), 0, 9, best + cost(random) / 2, best,
+                                                    best + cost(random) / 2));
     }
     for (const Confidence kind : {Confidence::Ratio, Confidence::Cost, Confidence::Curvature}) {
       SCOPED_TRACE(int(kind));

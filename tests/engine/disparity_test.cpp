@@ -18,7 +18,7 @@ using engine::EngineStatus;
 using engine::Extras;
 using engine::MatchParams;
 
-constexpr Extras kAllExtras{true, true, true, true, true, true};
+constexpr Extras kAllExtras{true, true, true, true, true, true, true};
 
 // The engine on every compiled target, with one thread and with more threads than usual,
 // against the literal rule.
@@ -55,7 +55,8 @@ TEST(ComputeDisparity, FollowsThePlainRuleAtEveryRadiusOfTheNarrowSweep) {
   const PairPtr pair = randomDotPair(23, 14, -2, -5);
   cutOff(*pair, Side::Right, 23 * 9 + 4);
   const Extras narrowExtras{.winnerCosts = true, .neighbourCosts = true};
-  const Extras withRival{.winnerCosts = true, .winners = true, .rivalCosts = true, .neighbourCosts = true};
+  const Extras withRival{.winnerCosts = true, .winners = true, .rivalCosts = true, .neighbourCosts = true,
+                         .curvatures = true};
 
   for (int32_t radius = 0; radius <= 5; ++radius) {
     for (const bool subpixel : {false, true}) {

@@ -109,13 +109,8 @@ inline double literalConfidence(engine::Confidence kind, const engine::DecisionC
       return static_cast<float>(double(c.rival[at]) / double(best));
     case engine::Confidence::Cost:
       return -double(best);
-    case engine::Confidence::Curvature: {
-      if (c.minDisparity == c.maxDisparity) return 0;
-      const bool first = c.winner[at] == c.minDisparity, last = c.winner[at] == c.maxDisparity;
-      const int64_t minus = first ? c.plus[at] : c.minus[at];
-      const int64_t plus = last ? c.minus[at] : c.plus[at];
-      return double(minus + plus - 2 * best);
-    }
+    case engine::Confidence::Curvature:
+      return double(c.curvature[at]);
   }
   return 0;
 }

@@ -40,8 +40,8 @@ TEST(MapRegions, ARepeatedPatternsWrongWinnersAreAmbiguous) {
   const engine::GroundTruth truth{40, 9, std::vector<float>(40 * 9, 5)};
 
   const engine::MapRegions figures =
-      engine::mapRegionsOf(engine::frameSumsOf(frames, engine::StereoSnapshot::Frame::Left), map, params, truth,
-                           nullptr, engine::RegionRules{}, engine::HolesMode::Bad);
+      engine::mapRegionsOf(engine::frameSumsOf(frames, engine::StereoSnapshot::Frame::Left), map, truth, nullptr,
+                           engine::RegionRules{}, engine::HolesMode::Bad);
 
   // X 1..5 match left of the right frame: occluded. From X 7 on every window of d = 5 lies inside
   // the frame and costs 0 as d = 1 does, which wins the tie: wrong, with a rival as good.
@@ -80,7 +80,7 @@ TEST(MapRegions, SparsificationOfTheEnginesMapsMatchesTheLiteralSort) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const engine::DisparityResult map = computed(*pair, c.params, engine::regionExtras(), 2);
-    const engine::DecisionCosts costs = engine::decisionCostsOf(map, c.params);
+    const engine::DecisionCosts costs = engine::decisionCostsOf(map);
     for (const engine::Confidence kind : {engine::Confidence::Ratio, engine::Confidence::Cost,
                                           engine::Confidence::Curvature}) {
       SCOPED_TRACE(int(kind));

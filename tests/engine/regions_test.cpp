@@ -185,7 +185,7 @@ TEST(Causes, TakeTheFirstThatHoldsInTheirOrder) {
     rival.push_back(p.rival);
   }
   const GroundTruth truth{width, 1, std::vector<float>(size_t(width), 10)};
-  const DecisionCosts costs{best, zero, rival, zero, zero, 0, 63};
+  const DecisionCosts costs{best, rival, zero};
 
   const std::vector<Cause> causes = causesOf(map, truth, regions, costs, RegionRules{}, HolesMode::Bad);
 
@@ -201,7 +201,7 @@ TEST(Causes, FollowTheHolesModeOfTheScores) {
   const GroundTruth truth{3, 1, {10, 10, 10}};
   const RegionMap regions{3, 1, {region::kKnown, region::kKnown, region::kKnown}};
   const std::vector<int32_t> costs = {5, 5, 5}, rivals = {50, 50, 50};
-  const DecisionCosts decision{costs, costs, rivals, costs, costs, 0, 63};
+  const DecisionCosts decision{costs, rivals, costs};
   struct Case {
     HolesMode holes;
     Cause atHole;

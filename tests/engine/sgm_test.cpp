@@ -19,7 +19,7 @@ using engine::EngineError;
 using engine::EngineStatus;
 using engine::MatchParams;
 
-constexpr engine::Extras kAllExtras{true, true, true, true, true, true};
+constexpr engine::Extras kAllExtras{true, true, true, true, true, true, true};
 
 std::string describe(const MatchParams& p) {
   const engine::Penalties pen = engine::penaltiesOf(p);
