@@ -10,6 +10,7 @@
 #include "core/page_memory.h"
 #include "engine/decision.h"
 #include "engine/most_confident.h"
+#include "engine/step_test.h"
 
 namespace stereoprobe::engine {
 
@@ -107,17 +108,20 @@ CountedPixels countedPixelsOf(std::span<const float> map, const GroundTruth& tru
   CountedPixels counted{truth.width, truth.height, {}, 0, 0};
   reserveOnPages(counted.verdicts, map.size());
   counted.verdicts.resize(map.size());
+  const detail::StepTest wrong(badThreshold, false);
+  std::vector<uint8_t> badAt(size_t(truth.width));
   int64_t pixels = 0, badCount = 0;
   for (int32_t y = 0; y < truth.height; ++y) {
     const size_t rowStart = size_t(y) * truth.width;
+    std::fill(badAt.begin(), badAt.end(), uint8_t{0});
+    wrong.orInto(map.data() + rowStart, truth.disparity.data() + rowStart, truth.width, badAt.data());
     uint8_t* out = counted.verdicts.data() + size_t(truth.height - 1 - y) * truth.width;
     for (int32_t x = 0; x < truth.width; ++x) {
-      const float estimate = map[rowStart + x], truthValue = truth.disparity[rowStart + x];
-      const bool seen = std::isfinite(estimate) && std::isfinite(truthValue);
-      const bool bad = seen && std::abs(double(estimate) - double(truthValue)) > badThreshold;
-      out[x] = uint8_t(seen) + uint8_t(bad);
+      constexpr float kInfinity = std::numeric_limits<float>::infinity();
+      const bool seen = (std::abs(map[rowStart + x]) < kInfinity) & (std::abs(truth.disparity[rowStart + x]) < kInfinity);
+      out[x] = seen ? badAt[size_t(x)] != 0 ? verdict::kBad : verdict::kGood : verdict::kNotCounted;
       pixels += seen;
-      badCount += bad;
+      badCount += badAt[size_t(x)];
     }
   }
   counted.pixels = pixels;

@@ -75,8 +75,9 @@ MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const
       [&] { curve(Confidence::Ratio); },
       [&] {
         figures.regions = regionMapOf(truth, mask, left, rules);
-        figures.causes = causesOf(map.disparity, truth, figures.regions, costs, rules, holes);
-        figures.report = regionReportOf(figures.regions, figures.causes);
+        CausesAndReport verdicts = causesWithReportOf(map.disparity, truth, figures.regions, costs, rules, holes);
+        figures.causes = std::move(verdicts.causes);
+        figures.report = verdicts.report;
       },
       [&] { curve(Confidence::Cost); },
       [&] { curve(Confidence::Curvature); },

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/decision.h"
+#include "engine/step_test.h"
 
 namespace stereoprobe::engine {
 
@@ -124,29 +125,19 @@ void markTextureless(const FrameSums& left, const RegionRules& rules, std::vecto
   });
 }
 
-// Both known and at least the gap apart, as 1 or 0. The difference of two finite floats is
-// finite in double; with an infinite one it is infinite and with a NaN it is NaN, and both fail.
-// Branch-free over whole rows, so that the compiler vectorises it.
-void markSteps(const float* a, const float* b, int32_t count, double gap, uint8_t* out) {
-  constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  for (int32_t x = 0; x < count; ++x) {
-    const double step = std::abs(double(a[x]) - double(b[x]));
-    out[x] |= uint8_t(step >= gap) & uint8_t(step < kInfinity);
-  }
-}
-
 void markDiscontinuities(const GroundTruth& truth, const RegionRules& rules, std::vector<uint8_t>& flags) {
   const int32_t width = truth.width, height = truth.height;
   const float* d = truth.disparity.data();
-  const double gap = rules.discontinuityGap;
+  // Both known and at least the gap apart.
+  const detail::StepTest steep(rules.discontinuityGap, true);
   std::vector<uint8_t> across(static_cast<size_t>(width) + 1, 0);  // steep(X - 1, X), 0 at the ends
   std::vector<uint8_t> edges(static_cast<size_t>(width));
   const auto edgesOf = [&](int32_t y, int32_t* out) {
     const float* row = d + size_t(y) * width;
     std::fill(edges.begin(), edges.end(), uint8_t{0});
-    if (width > 1) markSteps(row, row + 1, width - 1, gap, across.data() + 1);
-    if (y > 0) markSteps(row, row - width, width, gap, edges.data());
-    if (y + 1 < height) markSteps(row, row + width, width, gap, edges.data());
+    if (width > 1) steep.orInto(row, row + 1, width - 1, across.data() + 1);
+    if (y > 0) steep.orInto(row, row - width, width, edges.data());
+    if (y + 1 < height) steep.orInto(row, row + width, width, edges.data());
     for (int32_t x = 0; x < width; ++x) out[x] = edges[size_t(x)] | across[size_t(x)] | across[size_t(x + 1)];
     std::fill(across.begin(), across.end(), uint8_t{0});
   };
@@ -245,53 +236,26 @@ DecisionCosts decisionCostsOf(const DisparityResult& result) {
   return {result.winnerCost, result.rivalCost, result.curvature};
 }
 
-std::vector<Cause> causesOf(std::span<const float> map, const GroundTruth& truth, const RegionMap& regions,
-                            const DecisionCosts& costs, const RegionRules& rules, HolesMode holes) {
-  const size_t pixels = truth.disparity.size();
-  require(map.size() == pixels && regions.flags.size() == pixels,
-          "causesOf: the map, the truth and the regions differ in size");
-  require(costs.best.size() == pixels && costs.rival.size() == pixels,
-          "causesOf: the map's winner and rival costs are missing");
-  std::vector<float> filled;
-  if (holes == HolesMode::Fill) {
-    filled = fillHoles(map, truth.width, truth.height);
-    map = filled;
+namespace {
+
+// The bad causes a pixel's flags settle (occluded, discontinuity, texture-less, in that order),
+// Good where none does: the ambiguity is then read from the costs.
+constexpr std::array<Cause, 16> causesByFlags() {
+  std::array<Cause, 16> table{};
+  for (uint8_t flags = 0; flags < 16; ++flags) {
+    table[flags] = (flags & region::kOccluded) != 0        ? Cause::Occluded
+                   : (flags & region::kDiscontinuity) != 0 ? Cause::Discontinuity
+                   : (flags & region::kTextureless) != 0   ? Cause::Textureless
+                                                           : Cause::Good;
   }
-  const int64_t percent = 100 + rules.ambiguityPercent;
-  std::vector<Cause> causes(pixels, Cause::Unscored);
-  for (size_t at = 0; at < pixels; ++at) {
-    const uint8_t flags = regions.flags[at];
-    if ((flags & region::kKnown) == 0) continue;
-    const bool hole = !std::isfinite(map[at]);
-    if (hole && holes == HolesMode::Exclude) continue;
-    if (!hole && std::abs(double(map[at]) - double(truth.disparity[at])) <= rules.badThreshold) {
-      causes[at] = Cause::Good;
-    } else if ((flags & region::kOccluded) != 0) {
-      causes[at] = Cause::Occluded;
-    } else if ((flags & region::kDiscontinuity) != 0) {
-      causes[at] = Cause::Discontinuity;
-    } else if ((flags & region::kTextureless) != 0) {
-      causes[at] = Cause::Textureless;
-    } else if (costs.rival[at] != detail::kNoRival &&
-               int64_t{100} * costs.rival[at] <= percent * costs.best[at]) {
-      causes[at] = Cause::Ambiguous;
-    } else {
-      causes[at] = Cause::Other;
-    }
-  }
-  return causes;
+  return table;
 }
 
-double RegionCount::badPercent() const {
-  return pixels == 0 ? std::numeric_limits<double>::quiet_NaN() : 100.0 * double(bad) / double(pixels);
-}
+// Counted per (flags, verdict): 16 flag values and 7 verdicts, summed into the regions after.
+constexpr size_t kVerdicts = size_t(Cause::Other) + 1;
+using VerdictCounts = std::array<int64_t, 16 * kVerdicts>;
 
-RegionReport regionReportOf(const RegionMap& regions, std::span<const Cause> causes) {
-  require(causes.size() == regions.flags.size(), "regionReportOf: the regions and the causes differ in size");
-  // Counted per (flags, cause) first: 16 flag values and 7 verdicts, a few passes' worth less.
-  constexpr size_t kVerdicts = size_t(Cause::Other) + 1;
-  std::array<int64_t, 16 * kVerdicts> counts{};
-  for (size_t at = 0; at < causes.size(); ++at) ++counts[(regions.flags[at] & 15) * kVerdicts + size_t(causes[at])];
+RegionReport reportOf(const VerdictCounts& counts) {
   RegionReport report;
   for (uint8_t flags = 0; flags < 16; ++flags) {
     for (size_t verdict = size_t(Cause::Good); verdict < kVerdicts; ++verdict) {
@@ -306,6 +270,70 @@ RegionReport regionReportOf(const RegionMap& regions, std::span<const Cause> cau
     }
   }
   return report;
+}
+
+}  // namespace
+
+CausesAndReport causesWithReportOf(std::span<const float> map, const GroundTruth& truth, const RegionMap& regions,
+                                   const DecisionCosts& costs, const RegionRules& rules, HolesMode holes) {
+  const size_t pixels = truth.disparity.size();
+  require(map.size() == pixels && regions.flags.size() == pixels &&
+              size_t(truth.width) * size_t(truth.height) == pixels,
+          "causesOf: the map, the truth and the regions differ in size");
+  require(costs.best.size() == pixels && costs.rival.size() == pixels,
+          "causesOf: the map's winner and rival costs are missing");
+  std::vector<float> filled;
+  if (holes == HolesMode::Fill) {
+    filled = fillHoles(map, truth.width, truth.height);
+    map = filled;
+  }
+  static constexpr std::array<Cause, 16> kByFlags = causesByFlags();
+  const detail::StepTest wrong(rules.badThreshold, false);
+  const int64_t percent = 100 + rules.ambiguityPercent;
+  const bool holesScored = holes != HolesMode::Exclude;
+  CausesAndReport out{std::vector<Cause>(pixels), {}};
+  VerdictCounts counts{};
+  std::vector<uint8_t> wrongAt(size_t(truth.width));
+  for (int32_t y = 0; y < truth.height; ++y) {
+    const size_t rowStart = size_t(y) * truth.width;
+    std::fill(wrongAt.begin(), wrongAt.end(), uint8_t{0});
+    wrong.orInto(map.data() + rowStart, truth.disparity.data() + rowStart, truth.width, wrongAt.data());
+    for (int32_t x = 0; x < truth.width; ++x) {
+      const size_t at = rowStart + size_t(x);
+      const uint8_t flags = regions.flags[at] & 15;
+      constexpr float kInfinity = std::numeric_limits<float>::infinity();
+      const bool hole = !(std::abs(map[at]) < kInfinity);
+      // A truth the flags call known is finite when the flags come from regionMapOf; read as the
+      // rule reads it all the same, |estimate - truth| > T, an infinite truth is never met.
+      const bool unmet = !(std::abs(truth.disparity[at]) < kInfinity);
+      const bool ambiguous = costs.rival[at] != detail::kNoRival &&
+                             int64_t{100} * costs.rival[at] <= percent * costs.best[at];
+      const Cause byFlags = kByFlags[flags];
+      const Cause bad = byFlags != Cause::Good ? byFlags : ambiguous ? Cause::Ambiguous : Cause::Other;
+      const bool scored = (flags & region::kKnown) != 0 && (holesScored || !hole);
+      const Cause verdict = !scored ? Cause::Unscored : (hole || unmet || wrongAt[size_t(x)] != 0) ? bad : Cause::Good;
+      out.causes[at] = verdict;
+      ++counts[flags * kVerdicts + size_t(verdict)];
+    }
+  }
+  out.report = reportOf(counts);
+  return out;
+}
+
+std::vector<Cause> causesOf(std::span<const float> map, const GroundTruth& truth, const RegionMap& regions,
+                            const DecisionCosts& costs, const RegionRules& rules, HolesMode holes) {
+  return causesWithReportOf(map, truth, regions, costs, rules, holes).causes;
+}
+
+double RegionCount::badPercent() const {
+  return pixels == 0 ? std::numeric_limits<double>::quiet_NaN() : 100.0 * double(bad) / double(pixels);
+}
+
+RegionReport regionReportOf(const RegionMap& regions, std::span<const Cause> causes) {
+  require(causes.size() == regions.flags.size(), "regionReportOf: the regions and the causes differ in size");
+  VerdictCounts counts{};
+  for (size_t at = 0; at < causes.size(); ++at) ++counts[(regions.flags[at] & 15) * kVerdicts + size_t(causes[at])];
+  return reportOf(counts);
 }
 
 }  // namespace stereoprobe::engine

@@ -149,4 +149,12 @@ struct RegionReport {
 
 RegionReport regionReportOf(const RegionMap& regions, std::span<const Cause> causes);
 
+// causesOf and regionReportOf of its causes, counted in the same pass.
+struct CausesAndReport {
+  std::vector<Cause> causes;
+  RegionReport report;
+};
+CausesAndReport causesWithReportOf(std::span<const float> map, const GroundTruth& truth, const RegionMap& regions,
+                                   const DecisionCosts& costs, const RegionRules& rules, HolesMode holes);
+
 }  // namespace stereoprobe::engine
