@@ -252,14 +252,21 @@ constexpr std::array<Cause, 16> causesByFlags() {
 }
 
 // Counted per (flags, verdict): 16 flag values and 7 verdicts, summed into the regions after.
+// Four sets of counters, taken by turns, so that neighbours with the same flags and verdict do
+// not wait on each other's increment.
 constexpr size_t kVerdicts = size_t(Cause::Other) + 1;
-using VerdictCounts = std::array<int64_t, 16 * kVerdicts>;
+constexpr size_t kCounters = 16 * kVerdicts;
+using VerdictCounts = std::array<int64_t, 4 * kCounters>;
+size_t counterOf(size_t turn, uint8_t flags, Cause verdict) {
+  return (turn & 3) * kCounters + flags * kVerdicts + size_t(verdict);
+}
 
 RegionReport reportOf(const VerdictCounts& counts) {
   RegionReport report;
   for (uint8_t flags = 0; flags < 16; ++flags) {
     for (size_t verdict = size_t(Cause::Good); verdict < kVerdicts; ++verdict) {
-      const int64_t count = counts[flags * kVerdicts + verdict];
+      int64_t count = 0;
+      for (size_t turn = 0; turn < 4; ++turn) count += counts[counterOf(turn, flags, static_cast<Cause>(verdict))];
       const bool bad = isBad(static_cast<Cause>(verdict));
       if (bad) report.causes[size_t(causeIndex(static_cast<Cause>(verdict)))] += count;
       for (int32_t r = 0; r < kRegionCount; ++r) {
@@ -301,19 +308,28 @@ CausesAndReport causesWithReportOf(std::span<const float> map, const GroundTruth
     for (int32_t x = 0; x < truth.width; ++x) {
       const size_t at = rowStart + size_t(x);
       const uint8_t flags = regions.flags[at] & 15;
-      constexpr float kInfinity = std::numeric_limits<float>::infinity();
-      const bool hole = !(std::abs(map[at]) < kInfinity);
-      // A truth the flags call known is finite when the flags come from regionMapOf; read as the
-      // rule reads it all the same, |estimate - truth| > T, an infinite truth is never met.
-      const bool unmet = !(std::abs(truth.disparity[at]) < kInfinity);
-      const bool ambiguous = costs.rival[at] != detail::kNoRival &&
-                             int64_t{100} * costs.rival[at] <= percent * costs.best[at];
-      const Cause byFlags = kByFlags[flags];
-      const Cause bad = byFlags != Cause::Good ? byFlags : ambiguous ? Cause::Ambiguous : Cause::Other;
-      const bool scored = (flags & region::kKnown) != 0 && (holesScored || !hole);
-      const Cause verdict = !scored ? Cause::Unscored : (hole || unmet || wrongAt[size_t(x)] != 0) ? bad : Cause::Good;
+      // Branches, not selects: most pixels are known and good, in long runs.
+      Cause verdict = Cause::Unscored;
+      if ((flags & region::kKnown) != 0) {
+        constexpr float kInfinity = std::numeric_limits<float>::infinity();
+        const bool hole = !(std::abs(map[at]) < kInfinity);
+        // A truth the flags call known is finite when the flags come from regionMapOf; read as
+        // the rule reads it all the same, |estimate - truth| > T, an infinite truth is never met.
+        const bool unmet = !(std::abs(truth.disparity[at]) < kInfinity);
+        if (hole && !holesScored) {
+          verdict = Cause::Unscored;
+        } else if (!hole && !unmet && wrongAt[size_t(x)] == 0) {
+          verdict = Cause::Good;
+        } else if (kByFlags[flags] != Cause::Good) {
+          verdict = kByFlags[flags];
+        } else {
+          const bool ambiguous = costs.rival[at] != detail::kNoRival &&
+                                 int64_t{100} * costs.rival[at] <= percent * costs.best[at];
+          verdict = ambiguous ? Cause::Ambiguous : Cause::Other;
+        }
+      }
       out.causes[at] = verdict;
-      ++counts[flags * kVerdicts + size_t(verdict)];
+      ++counts[counterOf(size_t(x), flags, verdict)];
     }
   }
   out.report = reportOf(counts);
@@ -332,7 +348,7 @@ double RegionCount::badPercent() const {
 RegionReport regionReportOf(const RegionMap& regions, std::span<const Cause> causes) {
   require(causes.size() == regions.flags.size(), "regionReportOf: the regions and the causes differ in size");
   VerdictCounts counts{};
-  for (size_t at = 0; at < causes.size(); ++at) ++counts[(regions.flags[at] & 15) * kVerdicts + size_t(causes[at])];
+  for (size_t at = 0; at < causes.size(); ++at) ++counts[counterOf(at, regions.flags[at] & 15, causes[at])];
   return reportOf(counts);
 }
 
