@@ -31,6 +31,27 @@ struct Pending {
   std::vector<Cut> cuts;
 };
 
+// The bins that hold a pending cut, and each one's slot: a bit a bin (8 KiB for 2^16 bins, in
+// the nearest cache) turns most pixels away before the slot's table is read.
+class PendingBins {
+ public:
+  PendingBins(size_t bins, const std::vector<Pending>& pending);
+  bool holds(uint32_t bin) const { return (m_bits[bin >> 6] >> (bin & 63) & 1) != 0; }
+  int32_t slotOf(uint32_t bin) const { return m_slots[bin]; }
+
+ private:
+  std::vector<uint64_t> m_bits;
+  std::vector<int8_t> m_slots;  // at most 20 cuts, so at most 20 slots
+};
+
+PendingBins::PendingBins(size_t bins, const std::vector<Pending>& pending)
+    : m_bits((bins + 63) / 64, 0), m_slots(bins, -1) {
+  for (size_t slot = 0; slot < pending.size(); ++slot) {
+    m_bits[pending[slot].bin >> 6] |= uint64_t{1} << (pending[slot].bin & 63);
+    m_slots[pending[slot].bin] = int8_t(slot);
+  }
+}
+
 // Walks the bins from the largest keys down: a cut that ends exactly at the end of a bin is
 // answered, the others are left pending in their bin with `within` counted from its start.
 std::vector<Pending> placeCuts(const std::vector<uint64_t>& histogram, std::span<const Cut> cuts) {
@@ -60,17 +81,14 @@ std::vector<Pending> placeCuts(const std::vector<uint64_t>& histogram, std::span
 // its run in the order given. Stops once the last cut is answered.
 void countInsideRuns(std::span<const uint32_t> keys, std::span<const uint8_t> verdicts, uint32_t lowest, size_t bins,
                      std::vector<Pending>& pending) {
-  std::vector<int8_t> slotOf(bins, -1);  // at most 20 cuts, so at most 20 slots
+  const PendingBins runs(bins, pending);
   size_t open = 0;
-  for (size_t slot = 0; slot < pending.size(); ++slot) {
-    slotOf[pending[slot].bin] = int8_t(slot);
-    open += pending[slot].cuts.size();
-  }
+  for (const Pending& p : pending) open += p.cuts.size();
   std::vector<int64_t> seen(pending.size(), 0), badSeen(pending.size(), 0);
   std::vector<size_t> nextCut(pending.size(), 0);
   for (size_t i = 0; i < keys.size(); ++i) {
-    const int32_t slot = slotOf[keys[i] - lowest];
-    if (slot < 0 || verdicts[i] == verdict::kNotCounted) continue;
+    if (!runs.holds(keys[i] - lowest) || verdicts[i] == verdict::kNotCounted) continue;
+    const int32_t slot = runs.slotOf(keys[i] - lowest);
     const int64_t count = ++seen[size_t(slot)];
     badSeen[size_t(slot)] += verdicts[i] == verdict::kBad;
     const std::vector<Cut>& cuts = pending[size_t(slot)].cuts;
@@ -98,12 +116,11 @@ void resolve(std::span<const uint32_t> keys, std::span<const uint8_t> verdicts, 
   if (shift == 0) return countInsideRuns(keys, verdicts, lowest, bins, pending);
 
   // The counted pixels of the pending bins, in their order, with the bits below the bin's.
-  std::vector<int8_t> slotOf(bins, -1);
+  const PendingBins gathered(bins, pending);
   std::vector<std::vector<uint32_t>> lowKeys(pending.size());
   std::vector<std::vector<uint8_t>> lowVerdicts(pending.size());
   int64_t left = 0;
   for (size_t slot = 0; slot < pending.size(); ++slot) {
-    slotOf[pending[slot].bin] = int8_t(slot);
     lowKeys[slot].reserve(size_t(pending[slot].pixels));
     lowVerdicts[slot].reserve(size_t(pending[slot].pixels));
     left += pending[slot].pixels;
@@ -111,8 +128,8 @@ void resolve(std::span<const uint32_t> keys, std::span<const uint8_t> verdicts, 
   const uint32_t lowMask = (uint32_t{1} << shift) - 1;
   for (size_t i = 0; i < keys.size() && left > 0; ++i) {
     const uint32_t above = keys[i] - lowest;
-    const int32_t slot = slotOf[above >> shift];
-    if (slot < 0 || verdicts[i] == verdict::kNotCounted) continue;
+    if (!gathered.holds(above >> shift) || verdicts[i] == verdict::kNotCounted) continue;
+    const int32_t slot = gathered.slotOf(above >> shift);
     lowKeys[size_t(slot)].push_back(above & lowMask);
     lowVerdicts[size_t(slot)].push_back(verdicts[i]);
     --left;
