@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "engine/large_buffer.h"
+
 namespace stereoprobe::engine {
 
 namespace {
@@ -109,7 +111,8 @@ void resolve(std::span<const uint32_t> keys, std::span<const uint8_t> verdicts, 
   }
   const int32_t shift = std::max(0, int32_t(std::bit_width(highest - lowest)) - kDigitBits);
   const size_t bins = size_t((highest - lowest) >> shift) + 1;
-  std::vector<uint64_t> histogram(bins, 0);
+  // Up to 512 KiB: mapped in one call rather than page by page in a fresh process.
+  std::vector<uint64_t> histogram = detail::filledVector(bins, uint64_t{0});
   for (size_t i = 0; i < keys.size(); ++i) histogram[(keys[i] - lowest) >> shift] += kTally[verdicts[i]];
   std::vector<Pending> pending = placeCuts(histogram, cuts);
   if (pending.empty()) return;

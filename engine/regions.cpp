@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/decision.h"
+#include "engine/large_buffer.h"
 #include "engine/step_test.h"
 
 namespace stereoprobe::engine {
@@ -198,7 +199,8 @@ RegionMap regionMapOf(const GroundTruth& truth, const OcclusionMask* mask, const
                               mask->value.size() == pixels),
           "regionMapOf: the mask and the truth differ in size");
   require(!regionRulesProblem(rules), "regionMapOf: a rule is out of its range");
-  RegionMap map{truth.width, truth.height, std::vector<uint8_t>(pixels)};
+  // The frame-sized results on pages mapped in one call, not faulted in one by one.
+  RegionMap map{truth.width, truth.height, detail::filledVector(pixels, uint8_t{0})};
   uint8_t* flags = map.flags.data();
   const float* d = truth.disparity.data();
   for (size_t at = 0; at < pixels; ++at) {
@@ -298,7 +300,7 @@ CausesAndReport causesWithReportOf(std::span<const float> map, const GroundTruth
   const detail::StepTest wrong(rules.badThreshold, false);
   const int64_t percent = 100 + rules.ambiguityPercent;
   const bool holesScored = holes != HolesMode::Exclude;
-  CausesAndReport out{std::vector<Cause>(pixels), {}};
+  CausesAndReport out{detail::filledVector(pixels, Cause::Unscored), {}};
   VerdictCounts counts{};
   std::vector<uint8_t> wrongAt(size_t(truth.width));
   for (int32_t y = 0; y < truth.height; ++y) {
