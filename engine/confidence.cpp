@@ -115,10 +115,13 @@ CountedPixels countedPixelsOf(std::span<const float> map, const GroundTruth& tru
     const size_t rowStart = size_t(y) * truth.width;
     std::fill(badAt.begin(), badAt.end(), uint8_t{0});
     wrong.orInto(map.data() + rowStart, truth.disparity.data() + rowStart, truth.width, badAt.data());
+    // The rows from the top: the order of ties.
     uint8_t* out = counted.verdicts.data() + size_t(truth.height - 1 - y) * truth.width;
+    const float* estimates = map.data() + rowStart;
+    const float* truths = truth.disparity.data() + rowStart;
     for (int32_t x = 0; x < truth.width; ++x) {
       constexpr float kInfinity = std::numeric_limits<float>::infinity();
-      const bool seen = (std::abs(map[rowStart + x]) < kInfinity) & (std::abs(truth.disparity[rowStart + x]) < kInfinity);
+      const bool seen = (std::abs(estimates[x]) < kInfinity) & (std::abs(truths[x]) < kInfinity);
       out[x] = seen ? badAt[size_t(x)] != 0 ? verdict::kBad : verdict::kGood : verdict::kNotCounted;
       pixels += seen;
       badCount += badAt[size_t(x)];

@@ -41,8 +41,8 @@ void runTasks(const std::vector<std::function<void()>>& tasks, int32_t threads) 
 
 }  // namespace
 
-MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const GroundTruth& truth, const OcclusionMask* mask, const RegionRules& rules,
-                        HolesMode holes) {
+MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const GroundTruth& truth,
+                        const OcclusionMask* mask, const RegionRules& rules, HolesMode holes) {
   MapRegions figures;
   const DecisionCosts costs = decisionCostsOf(map);
   // Four tasks of similar size: the regions with the causes they give, and each confidence's

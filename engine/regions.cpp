@@ -208,7 +208,9 @@ RegionMap regionMapOf(const GroundTruth& truth, const OcclusionMask* mask, const
   }
   if (mask != nullptr) {
     const uint8_t* seen = mask->value.data();
-    for (size_t at = 0; at < pixels; ++at) flags[at] |= uint8_t((flags[at] & region::kKnown) & (seen[at] != kNonOccluded)) * region::kOccluded;
+    for (size_t at = 0; at < pixels; ++at) {
+      flags[at] |= uint8_t((flags[at] & region::kKnown) & (seen[at] != kNonOccluded)) * region::kOccluded;
+    }
   }
   if (mask == nullptr) markOccludedFromTruth(truth, map.flags);
   markTextureless(left, rules, map.flags);

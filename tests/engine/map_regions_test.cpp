@@ -75,8 +75,9 @@ TEST(MapRegions, CausesAndTheirCountsFollowTheRulePixelByPixel) {
   const engine::MatchParams params{.radius = 1, .maxDisparity = 15, .uniquenessPercent = 8, .subpixel = true};
   const engine::DisparityResult map = computed(*pair, params, engine::regionExtras(), 2);
   const engine::DecisionCosts costs = engine::decisionCostsOf(map);
+  using engine::HolesMode;
   for (const double threshold : {2.0, 1.0, 0.5, 0.0, 1e-120}) {
-    for (const engine::HolesMode holes : {engine::HolesMode::Bad, engine::HolesMode::Exclude, engine::HolesMode::Fill}) {
+    for (const HolesMode holes : {HolesMode::Bad, HolesMode::Exclude, HolesMode::Fill}) {
       SCOPED_TRACE("T " + std::to_string(threshold) + ", holes " + std::to_string(int(holes)));
       const engine::RegionRules rules{.badThreshold = threshold, .ambiguityPercent = 30};
       const engine::RegionMap regions = engine::regionMapOf(truth, nullptr, left, rules);
