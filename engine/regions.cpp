@@ -48,6 +48,7 @@ void forEachWindowRow(int32_t width, int32_t height, int32_t r, Values valuesOf,
     // Inside, the window spans whole: one subtraction of two running totals a pixel.
     const int32_t insideFirst = std::min(r, width), insideEnd = std::max(insideFirst, width - r);
     for (int32_t x = insideFirst; x < insideEnd; ++x) sums[size_t(x)] = total[size_t(x + r + 1)] - total[size_t(x - r)];
+    // Near the ends, the window clipped to the frame.
     for (int32_t x = 0; x < width; ++x) {
       if (x == insideFirst) x = insideEnd;
       if (x >= width) break;
