@@ -58,8 +58,9 @@ void MapBuilder::Start(bool quiet) {
   auto frames = std::make_shared<const engine::StereoSnapshot>(
       engine::StereoSnapshot::take(engine::sampleViewOf(pair, Side::Left), engine::sampleViewOf(pair, Side::Right)));
   // The integer winners aim a click on the map; C(d*) and the ratio feed its readout; the
-  // rivals' and the neighbours' costs give the causes and the confidences.
+  // rivals' costs and the curvatures give the causes and the confidences.
   engine::Extras extras = engine::regionExtras();
+  extras.winners = true;
   extras.peakRatios = true;
   // The colour picture of 1282 x 1110 takes tens of milliseconds, the regions about as long as
   // the map's aggregation: done on the worker, they cannot hold up the window.
@@ -80,7 +81,7 @@ void MapBuilder::Start(bool quiet) {
       built.left = engine::frameSumsOf(*frames, engine::StereoSnapshot::Frame::Left);
       if (truth && !stop.load()) {
         built.figures.regions = std::make_shared<const engine::MapRegions>(engine::mapRegionsOf(
-            built.left, *map, params, *truth, nullptr, kWindowRegionRules, asked.holes));
+            built.left, *map, *truth, nullptr, kWindowRegionRules, asked.holes));
       }
     }
     return built;

@@ -11,7 +11,7 @@ std::shared_ptr<const engine::MapRegions> CountRegions(const MapRun& run, const 
                                                        engine::HolesMode holes) {
   if (truth.width != run.map.width || truth.height != run.map.height) return nullptr;
   return std::make_shared<const engine::MapRegions>(
-      engine::mapRegionsOf(run.left, run.map, run.params, truth, nullptr, kWindowRegionRules, holes));
+      engine::mapRegionsOf(run.left, run.map, truth, nullptr, kWindowRegionRules, holes));
 }
 
 RunRegions::RunRegions(const StudyState& study, QObject* parent)

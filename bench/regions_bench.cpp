@@ -91,7 +91,7 @@ void BM_Run(benchmark::State& state) {
     if (regions) {
       const engine::FrameSums left = engine::frameSumsOf(s.frames, engine::StereoSnapshot::Frame::Left);
       const engine::MapRegions figures =
-          engine::mapRegionsOf(left, map, params, s.truth, &s.mask, rules, engine::HolesMode::Bad);
+          engine::mapRegionsOf(left, map, s.truth, &s.mask, rules, engine::HolesMode::Bad);
       const auto& all = figures.report.regions[size_t(engine::Region::All)];
       occluded = 100.0 * double(figures.report.causes[0]) / double(all.bad);
       benchmark::DoNotOptimize(figures);
@@ -118,7 +118,7 @@ void BM_RegionsAlone(benchmark::State& state) {
       engine::computeDisparity(s.frames, params, engine::regionExtras(), {}, nullptr));
   const engine::RegionRules rules;
   const engine::FrameSums left = engine::frameSumsOf(s.frames, engine::StereoSnapshot::Frame::Left);
-  const engine::DecisionCosts costs = engine::decisionCostsOf(map, params);
+  const engine::DecisionCosts costs = engine::decisionCostsOf(map);
   const engine::RegionMap regions = engine::regionMapOf(s.truth, nullptr, left, rules);
   const std::vector<engine::Cause> causes =
       engine::causesOf(map.disparity, s.truth, regions, costs, rules, engine::HolesMode::Bad);
@@ -126,7 +126,7 @@ void BM_RegionsAlone(benchmark::State& state) {
     switch (state.range(0)) {
       case kWhole:
         benchmark::DoNotOptimize(engine::mapRegionsOf(engine::frameSumsOf(s.frames, engine::StereoSnapshot::Frame::Left),
-                                                      map, params, s.truth, &s.mask, rules, engine::HolesMode::Bad));
+                                                      map, s.truth, &s.mask, rules, engine::HolesMode::Bad));
         break;
       case kFrameSums: benchmark::DoNotOptimize(engine::frameSumsOf(s.frames, engine::StereoSnapshot::Frame::Left)); break;
       case kRegionMap: benchmark::DoNotOptimize(engine::regionMapOf(s.truth, nullptr, left, rules)); break;

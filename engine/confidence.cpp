@@ -7,8 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/page_memory.h"
 #include "engine/decision.h"
 #include "engine/most_confident.h"
+#include "engine/step_test.h"
 
 namespace stereoprobe::engine {
 
@@ -20,18 +22,9 @@ float ratioOf(int32_t best, int32_t rival) {
   return rival == detail::kNoRival ? std::numeric_limits<float>::infinity() : detail::peakRatioOf(best, rival);
 }
 
-int64_t curvatureOf(const DecisionCosts& c, size_t at) {
-  if (c.minDisparity == c.maxDisparity) return 0;
-  const int32_t winner = c.winner[at];
-  const int64_t minus = winner > c.minDisparity ? c.minus[at] : c.plus[at];
-  const int64_t plus = winner < c.maxDisparity ? c.plus[at] : c.minus[at];
-  return minus + plus - 2 * int64_t{c.best[at]};
-}
-
 // The confidence at a pixel as an unsigned key in the same order, larger more confident. A
 // ratio is a float >= 0 or +inf, whose bits order as the values do; a cost lies in
-// 0..INT32_MAX. The curvature is clamped into 32 bits, which never bites: the engine's costs stay
-// below 2^27 (8 paths of 338,688 + kMaxPenalty), so the curvature lies within +-2^28.
+// 0..INT32_MAX; a curvature, any int32, is moved up by 2^31.
 template <Confidence kKind>
 uint32_t keyOf(const DecisionCosts& c, size_t at) {
   constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
@@ -40,13 +33,12 @@ uint32_t keyOf(const DecisionCosts& c, size_t at) {
   } else if constexpr (kKind == Confidence::Cost) {
     return uint32_t(kLimit - c.best[at]);
   } else {
-    return uint32_t(std::clamp(curvatureOf(c, at), -kLimit, kLimit) + int64_t{1} + kLimit);
+    return uint32_t(int64_t{c.curvature[at]} + int64_t{1} + kLimit);
   }
 }
 
 void requireCosts(const DecisionCosts& c, size_t pixels) {
-  if (c.best.size() != pixels || c.winner.size() != pixels || c.rival.size() != pixels ||
-      c.minus.size() != pixels || c.plus.size() != pixels) {
+  if (c.best.size() != pixels || c.rival.size() != pixels || c.curvature.size() != pixels) {
     throw std::invalid_argument("the map's decision costs are missing or of another size");
   }
 }
@@ -58,51 +50,31 @@ double areaOf(const std::array<double, kSparsificationSteps>& points) {
   return (sum + points.back() / 2) / kSparsificationSteps;
 }
 
-// The pixels a curve counts (an estimate and a known truth) in the order of ties, the rows from
-// the top and the pixels from the left: their keys, and whether each is bad.
-struct Scored {
-  std::vector<uint32_t> keys;
-  std::vector<uint8_t> bad;
-  int64_t badCount = 0;
-};
-
+// Every pixel's key, counted or not, in the order of ties: the rows from the top.
 template <Confidence kKind>
-void score(std::span<const float> map, const GroundTruth& truth, const DecisionCosts& costs, double badThreshold,
-           Scored& s) {
-  // Reserved, not sized: only the pages written are touched, and nothing is zeroed first.
-  s.keys.clear();
-  s.bad.clear();
-  s.keys.reserve(map.size());
-  s.bad.reserve(map.size());
-  int64_t badCount = 0;
-  for (int32_t y = truth.height - 1; y >= 0; --y) {
-    for (size_t at = size_t(y) * truth.width, end = at + truth.width; at < end; ++at) {
-      if (!std::isfinite(map[at]) || !std::isfinite(truth.disparity[at])) continue;
-      const bool bad = std::abs(double(map[at]) - double(truth.disparity[at])) > badThreshold;
-      s.keys.push_back(keyOf<kKind>(costs, at));
-      s.bad.push_back(bad);
-      badCount += bad;
-    }
+void keysOf(const DecisionCosts& costs, int32_t width, int32_t height, uint32_t* keys) {
+  for (int32_t y = 0; y < height; ++y) {
+    uint32_t* out = keys + size_t(height - 1 - y) * width;
+    const size_t rowStart = size_t(y) * width;
+    for (int32_t x = 0; x < width; ++x) out[x] = keyOf<kKind>(costs, rowStart + x);
   }
-  s.badCount = badCount;
 }
 
-void scoreFor(Confidence kind, std::span<const float> map, const GroundTruth& truth, const DecisionCosts& costs,
-              double badThreshold, Scored& s) {
+void keysFor(Confidence kind, const DecisionCosts& costs, int32_t width, int32_t height, uint32_t* keys) {
   switch (kind) {
-    case Confidence::Ratio: return score<Confidence::Ratio>(map, truth, costs, badThreshold, s);
-    case Confidence::Cost: return score<Confidence::Cost>(map, truth, costs, badThreshold, s);
-    case Confidence::Curvature: return score<Confidence::Curvature>(map, truth, costs, badThreshold, s);
+    case Confidence::Ratio: return keysOf<Confidence::Ratio>(costs, width, height, keys);
+    case Confidence::Cost: return keysOf<Confidence::Cost>(costs, width, height, keys);
+    case Confidence::Curvature: return keysOf<Confidence::Curvature>(costs, width, height, keys);
   }
 }
 
-Sparsification curvesOf(const Scored& scored) {
+Sparsification curvesOf(std::span<const uint32_t> keys, const CountedPixels& counted) {
   Sparsification s;
-  s.pixels = int64_t(scored.keys.size());
-  s.bad = scored.badCount;
+  s.pixels = counted.pixels;
+  s.bad = counted.badCount;
   std::array<int64_t, kSparsificationSteps> ks{};
   for (int32_t i = 1; i <= kSparsificationSteps; ++i) ks[size_t(i - 1)] = i * s.pixels / kSparsificationSteps;
-  const std::vector<int64_t> badFirst = badAmongLargestKeys(scored.keys, scored.bad, ks);
+  const std::vector<int64_t> badFirst = badAmongLargestKeys(keys, counted.verdicts, ks);
   for (size_t i = 0; i < ks.size(); ++i) {
     const int64_t k = ks[i];
     s.curve[i] = k == 0 ? kNaN : 100.0 * double(badFirst[i]) / double(k);
@@ -111,14 +83,6 @@ Sparsification curvesOf(const Scored& scored) {
   s.area = areaOf(s.curve);
   s.optimalArea = areaOf(s.optimal);
   return s;
-}
-
-void requireSizes(std::span<const float> map, const GroundTruth& truth, const DecisionCosts& costs) {
-  const size_t pixels = truth.disparity.size();
-  if (map.size() != pixels || size_t(truth.width) * size_t(truth.height) != pixels) {
-    throw std::invalid_argument("sparsificationOf: the map and the truth differ in size");
-  }
-  requireCosts(costs, pixels);
 }
 
 }  // namespace
@@ -131,28 +95,71 @@ std::vector<float> confidenceMap(Confidence kind, const DecisionCosts& c) {
     switch (kind) {
       case Confidence::Ratio: values[at] = ratioOf(c.best[at], c.rival[at]); break;
       case Confidence::Cost: values[at] = -static_cast<float>(c.best[at]); break;
-      case Confidence::Curvature: values[at] = static_cast<float>(curvatureOf(c, at)); break;
+      case Confidence::Curvature: values[at] = static_cast<float>(c.curvature[at]); break;
     }
   }
   return values;
 }
 
+CountedPixels countedPixelsOf(std::span<const float> map, const GroundTruth& truth, double badThreshold) {
+  if (map.size() != truth.disparity.size() || size_t(truth.width) * size_t(truth.height) != map.size()) {
+    throw std::invalid_argument("sparsificationOf: the map and the truth differ in size");
+  }
+  CountedPixels counted{truth.width, truth.height, {}, 0, 0};
+  reserveOnPages(counted.verdicts, map.size());
+  counted.verdicts.resize(map.size());
+  const detail::StepTest wrong(badThreshold, false);
+  std::vector<uint8_t> badAt(size_t(truth.width));
+  int64_t pixels = 0, badCount = 0;
+  for (int32_t y = 0; y < truth.height; ++y) {
+    const size_t rowStart = size_t(y) * truth.width;
+    std::fill(badAt.begin(), badAt.end(), uint8_t{0});
+    wrong.orInto(map.data() + rowStart, truth.disparity.data() + rowStart, truth.width, badAt.data());
+    // The rows from the top: the order of ties.
+    uint8_t* out = counted.verdicts.data() + size_t(truth.height - 1 - y) * truth.width;
+    const float* estimates = map.data() + rowStart;
+    const float* truths = truth.disparity.data() + rowStart;
+    for (int32_t x = 0; x < truth.width; ++x) {
+      constexpr float kInfinity = std::numeric_limits<float>::infinity();
+      const bool seen = (std::abs(estimates[x]) < kInfinity) & (std::abs(truths[x]) < kInfinity);
+      out[x] = seen ? badAt[size_t(x)] != 0 ? verdict::kBad : verdict::kGood : verdict::kNotCounted;
+      pixels += seen;
+      badCount += badAt[size_t(x)];
+    }
+  }
+  counted.pixels = pixels;
+  counted.badCount = badCount;
+  return counted;
+}
+
+Sparsification sparsificationOf(Confidence kind, const CountedPixels& counted, const DecisionCosts& costs,
+                                std::vector<uint32_t>& keys) {
+  const size_t pixels = size_t(counted.width) * size_t(counted.height);
+  requireCosts(costs, pixels);
+  if (keys.size() < pixels) {
+    keys.clear();
+    reserveOnPages(keys, pixels);
+    keys.resize(pixels);
+  }
+  keysFor(kind, costs, counted.width, counted.height, keys.data());
+  return curvesOf({keys.data(), pixels}, counted);
+}
+
 Sparsification sparsificationOf(Confidence kind, std::span<const float> map, const GroundTruth& truth,
                                 const DecisionCosts& costs, double badThreshold) {
-  requireSizes(map, truth, costs);
-  Scored scored;
-  scoreFor(kind, map, truth, costs, badThreshold, scored);
-  return curvesOf(scored);
+  requireCosts(costs, map.size());
+  std::vector<uint32_t> keys;
+  return sparsificationOf(kind, countedPixelsOf(map, truth, badThreshold), costs, keys);
 }
 
 std::array<Sparsification, kConfidenceCount> sparsificationsOf(std::span<const float> map, const GroundTruth& truth,
                                                                const DecisionCosts& costs, double badThreshold) {
-  requireSizes(map, truth, costs);
-  Scored scored;
+  requireCosts(costs, map.size());
+  const CountedPixels counted = countedPixelsOf(map, truth, badThreshold);
+  std::vector<uint32_t> keys;
   std::array<Sparsification, kConfidenceCount> curves;
   for (int32_t kind = 0; kind < kConfidenceCount; ++kind) {
-    scoreFor(static_cast<Confidence>(kind), map, truth, costs, badThreshold, scored);
-    curves[size_t(kind)] = curvesOf(scored);
+    curves[size_t(kind)] = sparsificationOf(static_cast<Confidence>(kind), counted, costs, keys);
   }
   return curves;
 }

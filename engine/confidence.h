@@ -43,6 +43,25 @@ struct Sparsification {
   double optimalArea = 0;  // percent
 };
 
+// What each pixel counts for in a curve (an estimate and a known truth: good or bad), in the
+// order of ties, the rows from the top and the pixels from the left: the same for every
+// confidence, found once.
+struct CountedPixels {
+  int32_t width = 0;              // pixels
+  int32_t height = 0;             // pixels
+  std::vector<uint8_t> verdicts;  // verdict:: values (most_confident.h), rows from the top
+  int64_t pixels = 0;             // counted
+  int64_t badCount = 0;           // of them
+};
+// Throws std::invalid_argument when the map and the truth differ in size.
+CountedPixels countedPixelsOf(std::span<const float> map, const GroundTruth& truth, double badThreshold);
+
+// The counted pixels must come from a map of the costs' size (throws std::invalid_argument
+// when a cost array is missing or of another size). keys: room for a key a pixel, reused from
+// curve to curve (grown when it is smaller; its contents are not read).
+Sparsification sparsificationOf(Confidence kind, const CountedPixels& counted, const DecisionCosts& costs,
+                                std::vector<uint32_t>& keys);
+
 // Throws std::invalid_argument when the map, the truth and the costs differ in size.
 Sparsification sparsificationOf(Confidence kind, std::span<const float> map, const GroundTruth& truth,
                                 const DecisionCosts& costs, double badThreshold);

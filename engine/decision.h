@@ -23,6 +23,18 @@ inline float peakRatioOf(int32_t best, int32_t rival) {
   return static_cast<float>(static_cast<double>(rival) / static_cast<double>(best));
 }
 
+// C(d* - 1) + C(d* + 1) - 2 C(d*), a neighbour outside the range replaced by the other one, 0
+// over a range of one disparity; minus and plus as the engine gives them (read only inside the
+// range). int32: the engine's costs stay below 2^27 (8 paths of 338,688 + kMaxPenalty), so the
+// curvature lies within +-2^28.
+inline int32_t curvatureOf(int32_t winner, int32_t minDisparity, int32_t maxDisparity, int32_t minus, int32_t best,
+                           int32_t plus) {
+  if (minDisparity == maxDisparity) return 0;
+  const int64_t below = winner > minDisparity ? minus : plus;
+  const int64_t above = winner < maxDisparity ? plus : minus;
+  return static_cast<int32_t>(below + above - 2 * int64_t{best});
+}
+
 // The subpixel rule; minus and plus are C(d* - 1) and C(d* + 1), read only when d* is strictly
 // inside the range.
 inline double subpixelOf(int32_t winner, int32_t minDisparity, int32_t maxDisparity,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -69,7 +70,7 @@ detail::RowSweeper::Setup setupFor(const MatchParams& params, const Extras& extr
           params.maxDisparity - params.minDisparity + 1,
           params.leftRightTolerance.has_value() || extras.rightWinners,
           uniqueness || extras.peakRatios || extras.rivalCosts,
-          params.subpixel || extras.neighbourCosts,
+          params.subpixel || extras.neighbourCosts || extras.curvatures,
           false,
           census};
 }
@@ -92,6 +93,10 @@ void decideRow(Job& job, const detail::RowSweeper& sweeper, int32_t y) {
     if (job.extras.neighbourCosts) {
       result.minusCost[at] = sweeper.minusCost(x);
       result.plusCost[at] = sweeper.plusCost(x);
+    }
+    if (job.extras.curvatures) {
+      result.curvature[at] = detail::curvatureOf(winner, params.minDisparity, params.maxDisparity,
+                                                 sweeper.minusCost(x), best, sweeper.plusCost(x));
     }
 
     if (params.uniquenessPercent &&
@@ -146,21 +151,39 @@ void runRows(Job& job, Runs& runs) {
 
 namespace detail {
 
-DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras) {
+DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras, int32_t threads) {
   DisparityResult result;
   result.width = width;
   result.height = height;
   const size_t pixels = size_t(width) * height;
-  result.disparity = filledVector(pixels, kNoEstimate);
-  if (extras.winnerCosts) result.winnerCost = filledVector(pixels, int32_t{0});
-  if (extras.peakRatios) result.peakRatio = filledVector(pixels, 0.0f);
-  if (extras.rightWinners) result.rightWinner = filledVector(pixels, int32_t{0});
-  if (extras.winners) result.winner = filledVector(pixels, int32_t{0});
-  if (extras.rivalCosts) result.rivalCost = filledVector(pixels, int32_t{0});
-  if (extras.neighbourCosts) {
-    result.minusCost = filledVector(pixels, int32_t{0});
-    result.plusCost = filledVector(pixels, int32_t{0});
+  std::vector<std::function<void()>> fills = {[&] { result.disparity = filledVector(pixels, kNoEstimate); }};
+  const auto zeroed = [&](bool asked, std::vector<int32_t>& values) {
+    if (asked) fills.emplace_back([&values, pixels] { values = filledVector(pixels, int32_t{0}); });
+  };
+  if (extras.peakRatios) fills.emplace_back([&] { result.peakRatio = filledVector(pixels, 0.0f); });
+  zeroed(extras.winnerCosts, result.winnerCost);
+  zeroed(extras.rightWinners, result.rightWinner);
+  zeroed(extras.winners, result.winner);
+  zeroed(extras.rivalCosts, result.rivalCost);
+  zeroed(extras.neighbourCosts, result.minusCost);
+  zeroed(extras.neighbourCosts, result.plusCost);
+  zeroed(extras.curvatures, result.curvature);
+  // A second thread takes every other array; without one this thread fills them all.
+  std::vector<std::thread> helper;
+  std::exception_ptr failure;
+  if (threads > 1 && fills.size() > 1) {
+    tryStartThread(helper, [&fills, &failure] {
+      try {
+        for (size_t i = 1; i < fills.size(); i += 2) fills[i]();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
   }
+  const size_t step = helper.empty() ? 1 : 2;
+  for (size_t i = 0; i < fills.size(); i += step) fills[i]();
+  for (std::thread& thread : helper) thread.join();
+  if (failure) std::rethrow_exception(failure);
   return result;
 }
 
@@ -186,8 +209,8 @@ Outcome computeDisparity(const StereoSnapshot& frames, const MatchParams& params
   if (params.aggregation != Aggregation::Box) {
     return detail::computeSgm(frames, params, extras, progress, stop, threads);
   }
-  DisparityResult result = detail::emptyResult(frames.width(), frames.height(), extras);
   const int32_t cores = detail::usableCores();
+  DisparityResult result = detail::emptyResult(frames.width(), frames.height(), extras, threads > 0 ? threads : cores);
   const int32_t threadCount = std::clamp(threads > 0 ? threads : cores, 1, frames.height());
   std::optional<CensusCodes> census;
   if (params.cost == CostKind::Census) {

@@ -93,6 +93,7 @@ struct Extras {
   bool winners = false;      // d* per pixel: the integer winner, refused or not
   bool rivalCosts = false;   // the best cost outside d* +- 1 per pixel
   bool neighbourCosts = false;  // C(d* - 1) and C(d* + 1) per pixel
+  bool curvatures = false;      // C(d* - 1) + C(d* + 1) - 2 C(d*) per pixel (see curvature below)
 };
 
 struct DisparityResult {
@@ -112,6 +113,11 @@ struct DisparityResult {
   std::vector<int32_t> minusCost;     // empty unless asked for; every pixel: C(d* - 1), 0 when
                                       // d* is the range's first disparity
   std::vector<int32_t> plusCost;      // the same for C(d* + 1), 0 when d* is the last
+  std::vector<int32_t> curvature;     // empty unless asked for; every pixel: C(d* - 1) + C(d* + 1)
+                                      // - 2 C(d*), a neighbour outside the range replaced by the
+                                      // other one, 0 over a range of one disparity. What the
+                                      // curvature confidence reads, in one array instead of
+                                      // three (winner, minusCost, plusCost)
 };
 
 enum class EngineStatus { Done, Cancelled, InvalidParams };

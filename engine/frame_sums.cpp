@@ -1,10 +1,13 @@
 #include "engine/frame_sums.h"
 
+#include "engine/large_buffer.h"
+
 namespace stereoprobe::engine {
 
 FrameSums frameSumsOf(const StereoSnapshot& frames, StereoSnapshot::Frame frame) {
   const int32_t width = frames.width();
-  FrameSums sums{width, frames.height(), std::vector<int16_t>(size_t(width) * frames.height())};
+  // On pages mapped in one call: a fresh process would fault each small page in otherwise.
+  FrameSums sums{width, frames.height(), detail::filledVector(size_t(width) * frames.height(), int16_t{0})};
   for (int32_t y = 0; y < frames.height(); ++y) {
     const int16_t* blue = frames.row(frame, 0, y);
     const int16_t* green = frames.row(frame, 1, y);

@@ -239,7 +239,12 @@ inline void StageForSlice(const int32_t* cost, int32_t count, int32_t width, int
 // lane's C is at most (2r+1)^2 x 768 = 62,208 < 2^16 (census: 81 x 48), and the running sum
 // C(x) = C(x - 1) + V(x + r) - V(x - r - 1) is formed modulo 2^16, so it comes out exact
 // whatever it passes through. A pad lane's C (up to 81 x 16383) wraps and is never read.
-// Every real C is below 0xFFFF, which stands for "none yet".
+// Every real C is below 0xFFFF, which stands for "none yet" and, as a rival, for none.
+// kRival: each vector lane also keeps the second smallest C of the lanes it holds. With 3 or
+// more vector lanes, lanes winner - 1 .. winner + 1 sit in different vector lanes, so where a
+// vector lane's smallest is one of them its second smallest is not: the rival is the least of
+// every vector lane's smallest, or second smallest where the smallest lies beside the winner.
+template <bool kRival>
 void SweepRowNarrow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t count,
                     const SweepOutput& out) {
   const hn::ScalableTag<uint16_t> d;
@@ -263,6 +268,7 @@ void SweepRowNarrow(const ColumnSums& sums, int32_t radius, int32_t width, int32
     const int16_t* entering = columnAt(x + radius);
     const int16_t* leaving = columnAt(x - radius - 1);
     auto best = never;
+    auto second = never;
     auto bestLane = hn::Zero(d);
     for (int32_t lane = 0; lane < lanes; lane += n) {
       // V lies in 0..16383: the change fits int16.
@@ -271,6 +277,7 @@ void SweepRowNarrow(const ColumnSums& sums, int32_t radius, int32_t width, int32
       hn::Store(c, d, cost + lane);
       const auto index = hn::Add(hn::Iota(d, 0), hn::Set(d, static_cast<uint16_t>(lane)));
       const auto value = hn::IfThenElse(hn::Lt(index, countVec), c, never);
+      if constexpr (kRival) second = hn::Min(second, hn::Max(best, value));
       // Strictly below: each vector lane keeps its first (smallest) lane among equal costs.
       const auto below = hn::Lt(value, best);
       best = hn::IfThenElse(below, value, best);
@@ -281,6 +288,14 @@ void SweepRowNarrow(const ColumnSums& sums, int32_t radius, int32_t width, int32
     const int32_t at = x - 1;
     out.winnerLane[at] = winner;
     out.winnerCost[at] = least;
+    if constexpr (kRival) {
+      // Lane indices stay below 1024: as int16, winner - 2 and winner + 2 compare as numbers.
+      const auto laneOf = hn::BitCast(di, bestLane);
+      const auto beside = hn::And(hn::Gt(laneOf, hn::Set(di, static_cast<int16_t>(winner - 2))),
+                                  hn::Lt(laneOf, hn::Set(di, static_cast<int16_t>(winner + 2))));
+      const uint16_t rival = SmallestLane(d, hn::IfThenElse(hn::RebindMask(d, beside), second, best));
+      out.rivalCost[at] = rival == 0xFFFF ? kNoRival : int32_t{rival};
+    }
     if (out.minusCost != nullptr) {
       out.minusCost[at] = winner > 0 ? cost[winner - 1] : 0;
       out.plusCost[at] = winner + 1 < count ? cost[winner + 1] : 0;
@@ -290,9 +305,9 @@ void SweepRowNarrow(const ColumnSums& sums, int32_t radius, int32_t width, int32
 
 void SweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t count,
               int32_t firstX, int32_t lastX, int32_t* cost, const SweepOutput& out) {
-  if (radius <= 4 && out.rivalCost == nullptr && out.rightKey == nullptr &&
-      out.slice == nullptr && firstX == 1 && lastX == width) {
-    return SweepRowNarrow(sums, radius, width, count, out);
+  if (radius <= 4 && out.rightKey == nullptr && out.slice == nullptr && firstX == 1 && lastX == width) {
+    if (out.rivalCost == nullptr) return SweepRowNarrow<false>(sums, radius, width, count, out);
+    if (hn::Lanes(hn::ScalableTag<uint16_t>()) >= 3) return SweepRowNarrow<true>(sums, radius, width, count, out);
   }
   const hn::ScalableTag<int32_t> d32;
   const hn::Rebind<int16_t, decltype(d32)> d16;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,24 +41,47 @@ void runTasks(const std::vector<std::function<void()>>& tasks, int32_t threads) 
 
 }  // namespace
 
-MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const MatchParams& params,
-                        const GroundTruth& truth, const OcclusionMask* mask, const RegionRules& rules,
-                        HolesMode holes) {
+MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const GroundTruth& truth,
+                        const OcclusionMask* mask, const RegionRules& rules, HolesMode holes) {
   MapRegions figures;
-  const DecisionCosts costs = decisionCostsOf(map, params);
+  const DecisionCosts costs = decisionCostsOf(map);
   // Four tasks of similar size: the regions with the causes they give, and each confidence's
-  // curve, which needs neither.
-  std::vector<std::function<void()>> tasks = {[&] {
-    figures.regions = regionMapOf(truth, mask, left, rules);
-    figures.causes = causesOf(map.disparity, truth, figures.regions, costs, rules, holes);
-    figures.report = regionReportOf(figures.regions, figures.causes);
-  }};
-  for (int32_t kind = 0; kind < kConfidenceCount; ++kind) {
-    tasks.push_back([&, kind] {
-      figures.sparsification[size_t(kind)] =
-          sparsificationOf(static_cast<Confidence>(kind), map.disparity, truth, costs, rules.badThreshold);
-    });
-  }
+  // curve, which needs neither. The curves share the pixels they count, found by the first of
+  // them to start, and a curve takes the room for its keys that an earlier one has given back
+  // (a frame of uint32): with two cores the three curves follow one another on one of them in
+  // one buffer, the regions beside them.
+  CountedPixels counted;
+  std::once_flag countedOnce;
+  const auto countedPixels = [&]() -> const CountedPixels& {
+    std::call_once(countedOnce, [&] { counted = countedPixelsOf(map.disparity, truth, rules.badThreshold); });
+    return counted;
+  };
+  std::mutex buffersMutex;
+  std::vector<std::vector<uint32_t>> buffers;
+  const auto curve = [&](Confidence kind) {
+    std::vector<uint32_t> keys;
+    {
+      const std::lock_guard lock(buffersMutex);
+      if (!buffers.empty()) {
+        keys = std::move(buffers.back());
+        buffers.pop_back();
+      }
+    }
+    figures.sparsification[size_t(kind)] = sparsificationOf(kind, countedPixels(), costs, keys);
+    const std::lock_guard lock(buffersMutex);
+    buffers.push_back(std::move(keys));
+  };
+  const std::vector<std::function<void()>> tasks = {
+      [&] { curve(Confidence::Ratio); },
+      [&] {
+        figures.regions = regionMapOf(truth, mask, left, rules);
+        CausesAndReport verdicts = causesWithReportOf(map.disparity, truth, figures.regions, costs, rules, holes);
+        figures.causes = std::move(verdicts.causes);
+        figures.report = verdicts.report;
+      },
+      [&] { curve(Confidence::Cost); },
+      [&] { curve(Confidence::Curvature); },
+  };
   const auto cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   runTasks(tasks, std::min(cores, static_cast<int32_t>(tasks.size())));
   return figures;

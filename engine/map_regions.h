@@ -20,10 +20,9 @@ struct MapRegions {
 };
 
 // The map must hold regionExtras() and be of the truth's size, the frame's sums too (throws
-// std::invalid_argument otherwise); params are the ones it was computed with. Holes count as
+// std::invalid_argument otherwise). Holes count as
 // causesOf takes them; the sparsification reads the map's own estimates, before any filling.
-MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const MatchParams& params,
-                        const GroundTruth& truth, const OcclusionMask* mask, const RegionRules& rules,
-                        HolesMode holes);
+MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const GroundTruth& truth,
+                        const OcclusionMask* mask, const RegionRules& rules, HolesMode holes);
 
 }  // namespace stereoprobe::engine

@@ -1,178 +1,158 @@
 #include "engine/most_confident.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
+
+#include "engine/large_buffer.h"
 
 namespace stereoprobe::engine {
 
 namespace {
 
-// The k-th largest key as far as it is known: its upper `fixed` bits are prefix.
+// A k of the caller's still to be counted: `within` more pixels to take from the keys a level
+// reads, the largest first; `badBefore` bad pixels among those taken already.
 struct Cut {
-  uint32_t prefix = 0;
-  int64_t within = 0;     // how many of the pixels whose keys start with prefix are taken
-  int64_t badBefore = 0;  // bad pixels among those with larger keys than the prefix allows
-  bool done = false;
-  int64_t bad = 0;        // the answer, once done
+  int64_t within = 0;
+  int64_t badBefore = 0;
+  int64_t* answer = nullptr;
 };
 
-// A key is read as three digits, its upper 12 bits, the next 10 and the last 10: histograms of
-// 2^12 and 2^10 bins stay in the nearest cache however the keys crowd.
-constexpr int32_t kTopBits = 12;
-constexpr int32_t kLowBits = 10;
-constexpr uint32_t kLowMask = (uint32_t{1} << kLowBits) - 1;
-uint32_t topOf(uint32_t key) { return key >> (32 - kTopBits); }
-uint32_t middleOf(uint32_t key) { return (key >> kLowBits) & kLowMask; }
-uint32_t lastOf(uint32_t key) { return key & kLowMask; }
+// Bins per level at most: 2^16 tallies of 8 bytes stay in the second-level cache.
+constexpr int32_t kDigitBits = 16;
 
-// A pixel in a histogram: its count in the lower half, its badness in the upper; fewer than
-// 2^32 pixels keep the halves apart.
-uint64_t tally(uint8_t bad) { return 1 | uint64_t{bad} << 32; }
+// A pixel in a histogram by its verdict: its count in the lower half, its badness in the upper;
+// fewer than 2^32 pixels keep the halves apart.
+constexpr uint64_t kTally[3] = {0, 1, 1 | uint64_t{1} << 32};
 int64_t countOf(uint64_t t) { return int64_t(t & 0xFFFFFFFF); }
 int64_t badOf(uint64_t t) { return int64_t(t >> 32); }
 
-bool allDone(const std::vector<Cut>& cuts) {
-  return std::all_of(cuts.begin(), cuts.end(), [](const Cut& c) { return c.done; });
-}
-
-// The distinct prefixes of the pending cuts, sorted: a slot each.
-std::vector<uint32_t> pendingPrefixes(const std::vector<Cut>& cuts) {
-  std::vector<uint32_t> prefixes;
-  for (const Cut& c : cuts) {
-    if (!c.done) prefixes.push_back(c.prefix);
-  }
-  std::sort(prefixes.begin(), prefixes.end());
-  prefixes.erase(std::unique(prefixes.begin(), prefixes.end()), prefixes.end());
-  return prefixes;
-}
-
-int32_t slotOf(const std::vector<uint32_t>& prefixes, uint32_t prefix) {
-  return int32_t(std::lower_bound(prefixes.begin(), prefixes.end(), prefix) - prefixes.begin());
-}
-
-// The next `bins` (a power of two) values of every pending cut's key from the histograms its
-// prefix's slot holds, the larger values first.
-void fixDigit(std::vector<Cut>& cuts, const std::vector<uint32_t>& prefixes, const std::vector<uint64_t>& histograms,
-              int32_t bits) {
-  for (Cut& c : cuts) {
-    if (c.done) continue;
-    const uint64_t* bins = histograms.data() + (size_t(slotOf(prefixes, c.prefix)) << bits);
-    uint32_t digit = (uint32_t{1} << bits) - 1;
-    while (c.within > countOf(bins[digit])) {
-      c.within -= countOf(bins[digit]);
-      c.badBefore += badOf(bins[digit]);
-      --digit;
-    }
-    c.prefix = c.prefix << bits | digit;
-    if (c.within == countOf(bins[digit])) {
-      c.done = true;
-      c.bad = c.badBefore + badOf(bins[digit]);
-    }
-  }
-}
-
-// The slot of each pending prefix of 22 or 32 bits, found from a key through tables of its
-// upper 12 bits, then of its middle 10 and, for 32, of its last 10: constant time a pixel.
-class PrefixTable {
- public:
-  PrefixTable(const std::vector<uint32_t>& prefixes, int32_t bits) : m_bits(bits), m_top(size_t(1) << kTopBits, -1) {
-    for (size_t slot = 0; slot < prefixes.size(); ++slot) {
-      const uint32_t key = prefixes[slot] << (32 - bits);
-      size_t at = tableOf(m_top[topOf(key)]) | middleOf(key);
-      if (bits == 32) at = tableOf(m_tables[at]) | lastOf(key);
-      m_tables[at] = int16_t(slot);
-    }
-  }
-  // -1 when no pending prefix is the key's.
-  int32_t of(uint32_t key) const {
-    int32_t entry = m_top[topOf(key)];
-    if (entry >= 0) entry = m_tables[(size_t(entry) << kLowBits) | middleOf(key)];
-    if (entry >= 0 && m_bits == 32) entry = m_tables[(size_t(entry) << kLowBits) | lastOf(key)];
-    return entry;
-  }
-
- private:
-  // The first index of the table an entry leads to, made when it leads nowhere yet. The entry
-  // may lie in m_tables: it is written before they grow and not read after.
-  size_t tableOf(int16_t& entry) {
-    if (entry >= 0) return size_t(entry) << kLowBits;
-    const size_t first = m_tables.size();
-    entry = int16_t(first >> kLowBits);
-    m_tables.resize(first + (size_t(1) << kLowBits), -1);
-    return first;
-  }
-
-  int32_t m_bits;
-  std::vector<int16_t> m_top;
-  std::vector<int16_t> m_tables;
+// The cuts that fall inside one bin, ascending in `within`.
+struct Pending {
+  uint32_t bin = 0;
+  int64_t pixels = 0;  // the bin's
+  std::vector<Cut> cuts;
 };
 
-// Every key fixed: each pending cut takes the first `within` pixels of its run of equal keys.
-void countInsideRuns(std::span<const uint32_t> keysGiven, std::span<const uint8_t> bad, std::vector<Cut>& cuts) {
-  const std::vector<uint32_t> keys = pendingPrefixes(cuts);
-  const PrefixTable runOf(keys, 32);
-  std::vector<int64_t> seen(keys.size(), 0), badSeen(keys.size(), 0);
-  std::vector<std::vector<Cut*>> waiting(keys.size());  // per run, the largest `within` first
-  for (Cut& c : cuts) {
-    if (!c.done) waiting[size_t(slotOf(keys, c.prefix))].push_back(&c);
+// The bins that hold a pending cut, and each one's slot: a bit a bin (8 KiB for 2^16 bins, in
+// the nearest cache) turns most pixels away before the slot's table is read.
+class PendingBins {
+ public:
+  PendingBins(size_t bins, const std::vector<Pending>& pending);
+  bool holds(uint32_t bin) const { return (m_bits[bin >> 6] >> (bin & 63) & 1) != 0; }
+  int32_t slotOf(uint32_t bin) const { return m_slots[bin]; }
+
+ private:
+  std::vector<uint64_t> m_bits;
+  std::vector<int8_t> m_slots;  // at most 20 cuts, so at most 20 slots
+};
+
+PendingBins::PendingBins(size_t bins, const std::vector<Pending>& pending)
+    : m_bits((bins + 63) / 64, 0), m_slots(bins, -1) {
+  for (size_t slot = 0; slot < pending.size(); ++slot) {
+    m_bits[pending[slot].bin >> 6] |= uint64_t{1} << (pending[slot].bin & 63);
+    m_slots[pending[slot].bin] = int8_t(slot);
   }
-  for (auto& list : waiting) {
-    std::sort(list.begin(), list.end(), [](const Cut* a, const Cut* b) { return a->within > b->within; });
-  }
-  for (size_t i = 0; i < keysGiven.size(); ++i) {
-    const int32_t run = runOf.of(keysGiven[i]);
-    if (run < 0) continue;
-    badSeen[size_t(run)] += bad[i];
-    std::vector<Cut*>& list = waiting[size_t(run)];
-    for (++seen[size_t(run)]; !list.empty() && list.back()->within == seen[size_t(run)]; list.pop_back()) {
-      list.back()->done = true;
-      list.back()->bad = list.back()->badBefore + badSeen[size_t(run)];
+}
+
+// Walks the bins from the largest keys down: a cut that ends exactly at the end of a bin is
+// answered, the others are left pending in their bin with `within` counted from its start.
+std::vector<Pending> placeCuts(const std::vector<uint64_t>& histogram, std::span<const Cut> cuts) {
+  std::vector<Pending> pending;
+  int64_t above = 0, badAbove = 0;
+  size_t next = 0;
+  for (size_t bin = histogram.size(); bin-- > 0 && next < cuts.size();) {
+    const int64_t count = countOf(histogram[bin]);
+    for (; next < cuts.size() && cuts[next].within <= above + count; ++next) {
+      Cut cut = cuts[next];
+      cut.within -= above;
+      cut.badBefore += badAbove;
+      if (cut.within == count) {
+        *cut.answer = cut.badBefore + badOf(histogram[bin]);
+        continue;
+      }
+      if (pending.empty() || pending.back().bin != bin) pending.push_back({uint32_t(bin), count, {}});
+      pending.back().cuts.push_back(cut);
     }
+    above += count;
+    badAbove += badOf(histogram[bin]);
+  }
+  return pending;
+}
+
+// Cuts inside runs of equal keys (bin = key - lowest): each takes the first `within` pixels of
+// its run in the order given. Stops once the last cut is answered.
+void countInsideRuns(std::span<const uint32_t> keys, std::span<const uint8_t> verdicts, uint32_t lowest, size_t bins,
+                     std::vector<Pending>& pending) {
+  const PendingBins runs(bins, pending);
+  size_t open = 0;
+  for (const Pending& p : pending) open += p.cuts.size();
+  std::vector<int64_t> seen(pending.size(), 0), badSeen(pending.size(), 0);
+  std::vector<size_t> nextCut(pending.size(), 0);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!runs.holds(keys[i] - lowest) || verdicts[i] == verdict::kNotCounted) continue;
+    const int32_t slot = runs.slotOf(keys[i] - lowest);
+    const int64_t count = ++seen[size_t(slot)];
+    badSeen[size_t(slot)] += verdicts[i] == verdict::kBad;
+    const std::vector<Cut>& cuts = pending[size_t(slot)].cuts;
+    for (size_t& c = nextCut[size_t(slot)]; c < cuts.size() && cuts[c].within == count; ++c) {
+      *cuts[c].answer = cuts[c].badBefore + badSeen[size_t(slot)];
+      if (--open == 0) return;
+    }
+  }
+}
+
+// Answers the cuts (ascending in `within`, each 1..the pixels counted) over these keys.
+void resolve(std::span<const uint32_t> keys, std::span<const uint8_t> verdicts, std::span<const Cut> cuts) {
+  // Over every key, counted or not: a plain loop the compiler vectorises.
+  uint32_t lowest = keys[0], highest = keys[0];
+  for (const uint32_t key : keys) {
+    lowest = std::min(lowest, key);
+    highest = std::max(highest, key);
+  }
+  const int32_t shift = std::max(0, int32_t(std::bit_width(highest - lowest)) - kDigitBits);
+  const size_t bins = size_t((highest - lowest) >> shift) + 1;
+  // Up to 512 KiB: mapped in one call rather than page by page in a fresh process.
+  std::vector<uint64_t> histogram = detail::filledVector(bins, uint64_t{0});
+  for (size_t i = 0; i < keys.size(); ++i) histogram[(keys[i] - lowest) >> shift] += kTally[verdicts[i]];
+  std::vector<Pending> pending = placeCuts(histogram, cuts);
+  if (pending.empty()) return;
+  if (shift == 0) return countInsideRuns(keys, verdicts, lowest, bins, pending);
+
+  // The counted pixels of the pending bins, in their order, with the bits below the bin's.
+  const PendingBins gathered(bins, pending);
+  std::vector<std::vector<uint32_t>> lowKeys(pending.size());
+  std::vector<std::vector<uint8_t>> lowVerdicts(pending.size());
+  int64_t left = 0;
+  for (size_t slot = 0; slot < pending.size(); ++slot) {
+    lowKeys[slot].reserve(size_t(pending[slot].pixels));
+    lowVerdicts[slot].reserve(size_t(pending[slot].pixels));
+    left += pending[slot].pixels;
+  }
+  const uint32_t lowMask = (uint32_t{1} << shift) - 1;
+  for (size_t i = 0; i < keys.size() && left > 0; ++i) {
+    const uint32_t above = keys[i] - lowest;
+    if (!gathered.holds(above >> shift) || verdicts[i] == verdict::kNotCounted) continue;
+    const int32_t slot = gathered.slotOf(above >> shift);
+    lowKeys[size_t(slot)].push_back(above & lowMask);
+    lowVerdicts[size_t(slot)].push_back(verdicts[i]);
+    --left;
+  }
+  for (size_t slot = 0; slot < pending.size(); ++slot) {
+    resolve(lowKeys[slot], lowVerdicts[slot], pending[slot].cuts);
   }
 }
 
 }  // namespace
 
-std::vector<int64_t> badAmongLargestKeys(std::span<const uint32_t> keys, std::span<const uint8_t> bad,
+std::vector<int64_t> badAmongLargestKeys(std::span<const uint32_t> keys, std::span<const uint8_t> verdicts,
                                          std::span<const int64_t> ks) {
+  std::vector<int64_t> answers(ks.size(), 0);
   std::vector<Cut> cuts;
-  for (const int64_t k : ks) cuts.push_back({0, k, 0, k == 0, 0});
-  const auto answers = [&cuts] {
-    std::vector<int64_t> counts;
-    for (const Cut& c : cuts) counts.push_back(c.bad);
-    return counts;
-  };
-  if (allDone(cuts)) return answers();
-
-  // The upper 12 bits, from every pixel.
-  std::vector<uint64_t> histograms(size_t(1) << kTopBits, 0);
-  for (size_t i = 0; i < keys.size(); ++i) histograms[topOf(keys[i])] += tally(bad[i]);
-  fixDigit(cuts, {0}, histograms, kTopBits);
-  if (allDone(cuts)) return answers();
-
-  // The middle 10 bits, from the pixels that share a pending cut's upper 12.
-  std::vector<uint32_t> prefixes = pendingPrefixes(cuts);
-  std::vector<int16_t> topSlot(size_t(1) << kTopBits, -1);
-  for (size_t slot = 0; slot < prefixes.size(); ++slot) topSlot[prefixes[slot]] = int16_t(slot);
-  histograms.assign(prefixes.size() << kLowBits, 0);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const int32_t slot = topSlot[topOf(keys[i])];
-    if (slot >= 0) histograms[(size_t(slot) << kLowBits) | middleOf(keys[i])] += tally(bad[i]);
+  for (size_t i = 0; i < ks.size(); ++i) {
+    if (ks[i] > 0) cuts.push_back({ks[i], 0, &answers[i]});
   }
-  fixDigit(cuts, prefixes, histograms, kLowBits);
-  if (allDone(cuts)) return answers();
-
-  // The last 10 bits, from the pixels that share a pending cut's upper 22.
-  prefixes = pendingPrefixes(cuts);
-  const PrefixTable middleSlot(prefixes, kTopBits + kLowBits);
-  histograms.assign(prefixes.size() << kLowBits, 0);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const int32_t slot = middleSlot.of(keys[i]);
-    if (slot >= 0) histograms[(size_t(slot) << kLowBits) | lastOf(keys[i])] += tally(bad[i]);
-  }
-  fixDigit(cuts, prefixes, histograms, kLowBits);
-  if (!allDone(cuts)) countInsideRuns(keys, bad, cuts);
-  return answers();
+  if (!cuts.empty()) resolve(keys, verdicts, cuts);
+  return answers;
 }
 
 }  // namespace stereoprobe::engine

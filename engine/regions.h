@@ -117,18 +117,15 @@ struct Rgb8 {
 Rgb8 causeColour(Cause cause, int32_t frameSum);
 
 // The costs a cause and a confidence read, as the engine's extras give them: winnerCosts,
-// winners, rivalCosts and neighbourCosts (regionExtras), over the map of params.
+// rivalCosts and curvatures (regionExtras). Three arrays of a frame, not the five the winner
+// and its neighbours' costs would take.
 struct DecisionCosts {
-  std::span<const int32_t> best;    // C(d*)
-  std::span<const int32_t> winner;  // d*
-  std::span<const int32_t> rival;   // the best cost outside d* +- 1, detail::kNoRival for none
-  std::span<const int32_t> minus;   // C(d* - 1); 0 at the range's first disparity
-  std::span<const int32_t> plus;    // C(d* + 1); 0 at its last
-  int32_t minDisparity = 0;
-  int32_t maxDisparity = 0;
+  std::span<const int32_t> best;       // C(d*)
+  std::span<const int32_t> rival;      // the best cost outside d* +- 1, detail::kNoRival for none
+  std::span<const int32_t> curvature;  // C(d* - 1) + C(d* + 1) - 2 C(d*) (DisparityResult::curvature)
 };
 Extras regionExtras();
-DecisionCosts decisionCostsOf(const DisparityResult& result, const MatchParams& params);
+DecisionCosts decisionCostsOf(const DisparityResult& result);
 
 // Every pixel's verdict. Holes as the scores take them: Bad counts a hole as bad (its cause
 // found as any bad pixel's), Exclude leaves it unscored, Fill scores the map filled along its
@@ -151,5 +148,13 @@ struct RegionReport {
 };
 
 RegionReport regionReportOf(const RegionMap& regions, std::span<const Cause> causes);
+
+// causesOf and regionReportOf of its causes, counted in the same pass.
+struct CausesAndReport {
+  std::vector<Cause> causes;
+  RegionReport report;
+};
+CausesAndReport causesWithReportOf(std::span<const float> map, const GroundTruth& truth, const RegionMap& regions,
+                                   const DecisionCosts& costs, const RegionRules& rules, HolesMode holes);
 
 }  // namespace stereoprobe::engine

@@ -10,6 +10,7 @@ add_library(stereoprobe_scores STATIC
   ${CMAKE_CURRENT_LIST_DIR}/confidence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/most_confident.cpp
   ${CMAKE_CURRENT_LIST_DIR}/map_regions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/step_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/names.cpp)
 stereoprobe_include_root(stereoprobe_scores engine)
 target_compile_features(stereoprobe_scores PUBLIC cxx_std_20)

@@ -216,7 +216,7 @@ template <typename T>
 Outcome computeWith(const StereoSnapshot& frames, const MatchParams& params, const Extras& extras,
                     const ProgressCallback& progress, const std::atomic<bool>* stop,
                     int32_t threads) {
-  DisparityResult result = emptyResult(frames.width(), frames.height(), extras);
+  DisparityResult result = emptyResult(frames.width(), frames.height(), extras, passThreads(threads));
   std::optional<CensusCodes> census;
   if (params.cost == CostKind::Census) {
     census = CensusCodes::of(frames, params.censusRadius, passThreads(threads));

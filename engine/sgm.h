@@ -34,8 +34,10 @@ std::variant<CostSlice, EngineError> sgmSlice(const StereoSnapshot& frames, int3
                                               const std::atomic<bool>* stop, int32_t threads);
 
 // A map of width x height with no estimate anywhere and the extras asked for, zero; its large
-// arrays on transparent huge pages (see core/page_memory.h).
-DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras);
+// arrays on transparent huge pages (see core/page_memory.h). With threads > 1 the arrays are
+// mapped and filled two at a time: a frame's worth each, they cost milliseconds apiece, and a
+// fresh process most of that in the system's first touch of their pages.
+DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras, int32_t threads = 1);
 
 // The largest cost C can take: every window pixel at the outside cost.
 int64_t largestCost(const MatchParams& params);

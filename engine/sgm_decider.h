@@ -21,7 +21,7 @@ class RowDecider {
              DisparityResult& result)
       : m_params(params), m_extras(extras), m_g(g), m_result(result),
         m_rivals(params.uniquenessPercent.has_value() || extras.peakRatios || extras.rivalCosts),
-        m_neighbours(params.subpixel || extras.neighbourCosts),
+        m_neighbours(params.subpixel || extras.neighbourCosts || extras.curvatures),
         m_right(params.leftRightTolerance.has_value() || extras.rightWinners) {}
 
   // The arrays the readout of row y fills.
@@ -72,6 +72,10 @@ class RowDecider {
         m_result.minusCost[at] = m_minusCost[size_t(x - 1)];
         m_result.plusCost[at] = m_plusCost[size_t(x - 1)];
       }
+      if (m_extras.curvatures) {
+        m_result.curvature[at] = curvatureOf(winner, dmin, m_params.maxDisparity, m_minusCost[size_t(x - 1)], best,
+                                             m_plusCost[size_t(x - 1)]);
+      }
 
       if (m_params.uniquenessPercent && !isUnique(best, rival, *m_params.uniquenessPercent)) continue;
       if (m_params.leftRightTolerance) {
@@ -104,7 +108,7 @@ class RowDecider {
   const Geometry& m_g;
   DisparityResult& m_result;
   bool m_rivals;
-  bool m_neighbours;  // C(d* -+ 1): for the subpixel rule or asked for
+  bool m_neighbours;  // C(d* -+ 1): for the subpixel rule, asked for, or for the curvature
   bool m_right;
   std::vector<int32_t> m_winnerLane, m_winnerCost, m_rivalCost, m_rightBest, m_rightLane;
   std::vector<int32_t> m_minusCost, m_plusCost;

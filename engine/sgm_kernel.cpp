@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "engine/decision.h"
 
@@ -30,15 +31,17 @@ constexpr T sentinelOf() {
 }
 
 // The first lane of the smallest S of a pixel, gathered vector by vector as its S comes out
-// (in T: every lane index fits, and S as unsigned T keeps its order).
-template <typename T>
+// (in T: every lane index fits, and S as unsigned T keeps its order). kRival: each vector lane
+// also keeps the second smallest S of the lanes it holds, for the best S outside winner -+ 1
+// (see rival).
+template <typename T, bool kRival = false>
 class WinnerSearch {
  public:
   using D = hn::ScalableTag<T>;
 
   explicit WinnerSearch(int32_t count)
       : m_count(hn::Set(D(), static_cast<T>(count))), m_best(hn::Set(D(), kNever)),
-        m_bestLane(hn::Zero(D())) {}
+        m_second(m_best), m_bestLane(hn::Zero(D())) {}
 
   void add(hn::Vec<D> s, int32_t lane) {
     const D d;
@@ -46,6 +49,7 @@ class WinnerSearch {
     // A pad lane counts as kNever; with 16-bit sums a real S may equal it, but then every real
     // S does (kNever is the largest T), and the smallest such lane is a real one.
     const auto value = hn::IfThenElse(hn::Lt(index, m_count), s, hn::Set(d, kNever));
+    if constexpr (kRival) m_second = hn::Min(m_second, hn::Max(m_best, value));
     // Strictly below: each vector lane keeps its first (smallest) lane among equal sums.
     const auto below = hn::Lt(value, m_best);
     m_best = hn::IfThenElse(below, value, m_best);
@@ -60,26 +64,53 @@ class WinnerSearch {
     return SmallestLane(d, hn::IfThenElse(atLeast, m_bestLane, hn::Set(d, kNever)));
   }
 
+  // The smallest S outside lanes winner -+ 1, kNever when only pad lanes are left (the caller
+  // tells that from a real S of kNever by the count). Needs 3 or more vector lanes: then lanes
+  // winner - 1 .. winner + 1 sit in different vector lanes, so where a vector lane's smallest
+  // is one of them, its second smallest is not. A vector lane that never saw a value below
+  // kNever holds kNever in both, whatever lane it names.
+  T rival(int32_t winner) const {
+    static_assert(kRival);
+    const D d;
+    const hn::RebindToSigned<D> di;
+    using TI = hn::TFromD<decltype(di)>;
+    const auto laneOf = hn::BitCast(di, m_bestLane);
+    const auto beside = hn::And(hn::Gt(laneOf, hn::Set(di, static_cast<TI>(winner - 2))),
+                                hn::Lt(laneOf, hn::Set(di, static_cast<TI>(winner + 2))));
+    return SmallestLane(d, hn::IfThenElse(hn::RebindMask(d, beside), m_second, m_best));
+  }
+
  private:
   static constexpr T kNever = std::numeric_limits<T>::max();
   hn::Vec<D> m_count;
   hn::Vec<D> m_best;
+  hn::Vec<D> m_second;
   hn::Vec<D> m_bestLane;
 };
+
+// Whether the winner search can give the rival: 3 or more vector lanes of T.
+template <typename T>
+bool RivalInSearch() {
+  return hn::Lanes(hn::ScalableTag<T>()) >= 3;
+}
 
 // The rest of the readout of pixel x (X - 1) from its S and winner (see RowReadout).
 // kDescending: X falls call by call, so for each right pixel d falls too and an equal S
 // replaces the one kept.
+// searched: the rival as the winner search gave it, when it did (see WinnerSearch::rival).
 template <typename T, bool kDescending>
 HWY_INLINE void ReadPixel(const RowReadout<T>& row, int32_t x, const T* sum, int32_t winner,
-                          T least) {
+                          T least, std::optional<T> searched = std::nullopt) {
   row.winnerLane[x] = winner;
   row.winnerCost[x] = int32_t(least);
   if (row.minusCost != nullptr) {
     row.minusCost[x] = winner > 0 ? int32_t(sum[winner - 1]) : 0;
     row.plusCost[x] = winner + 1 < row.count ? int32_t(sum[winner + 1]) : 0;
   }
-  if (row.rivalCost != nullptr) {
+  if (row.rivalCost != nullptr && searched) {
+    const int32_t near = std::min(row.count - 1, winner + 1) - std::max(0, winner - 1) + 1;
+    row.rivalCost[x] = row.count > near ? int32_t(*searched) : std::numeric_limits<int32_t>::max();  // kNoRival
+  } else if (row.rivalCost != nullptr) {
     const hn::ScalableTag<T> d;
     const int32_t n = static_cast<int32_t>(hn::Lanes(d));
     const T never = std::numeric_limits<T>::max();
@@ -253,7 +284,7 @@ struct RowStore {
 // kSumIn, kReadout: whether the row has the other pass's sums and a readout, known when the
 // kernel is compiled, so that the loop over the lanes tests neither (a pass that only carries its
 // paths on, a replay that keeps its sums, a pass that decides its rows).
-template <typename T, typename R, int kPaths, int kPlanes, bool kSumIn, bool kReadout>
+template <typename T, typename R, int kPaths, int kPlanes, bool kSumIn, bool kReadout, bool kRival = false>
 void AggregateRowIn(const PathRow<T>& row) {
   const hn::ScalableTag<T> d;
   using V = hn::Vec<decltype(d)>;
@@ -319,7 +350,7 @@ void AggregateRowIn(const PathRow<T>& row) {
       pending[p] = least[p];
     }
     cost.moveTo(x);
-    WinnerSearch<T> winner(count);
+    WinnerSearch<T, kRival> winner(count);
     const T* sumIn = kSumIn ? sumsIn + int64_t{x} * lanes : nullptr;
     T* sumOut = kReadout || sumsOut == nullptr ? pixelSum : sumsOut + int64_t{x} * lanes;
     if constexpr (kSumIn) {
@@ -359,10 +390,13 @@ void AggregateRowIn(const PathRow<T>& row) {
     for (int32_t p = 0; p < kPaths; ++p) Store::Store(pending[p], next[p] + lanes - n);
     if constexpr (kReadout) {
       const T smallest = winner.least();
+      const int32_t lane = winner.lane(smallest);
+      std::optional<T> rival;
+      if constexpr (kRival) rival = winner.rival(lane);
       if (stepX > 0) {
-        ReadPixel<T, false>(*readout, x, pixelSum, winner.lane(smallest), smallest);
+        ReadPixel<T, false>(*readout, x, pixelSum, lane, smallest, rival);
       } else {
-        ReadPixel<T, true>(*readout, x, pixelSum, winner.lane(smallest), smallest);
+        ReadPixel<T, true>(*readout, x, pixelSum, lane, smallest, rival);
       }
     }
     horizontalMin = SmallestLane(d, least[0]);
@@ -376,10 +410,13 @@ void AggregateRowIn(const PathRow<T>& row) {
 
 template <typename T, typename R, int kPaths, int kPlanes>
 void AggregateRowFor(const PathRow<T>& row) {
+  const bool rival = row.readout != nullptr && row.readout->rivalCost != nullptr && RivalInSearch<T>();
   if (row.sumIn != nullptr) {
+    if (rival) return AggregateRowIn<T, R, kPaths, kPlanes, true, true, true>(row);
     if (row.readout != nullptr) return AggregateRowIn<T, R, kPaths, kPlanes, true, true>(row);
     return AggregateRowIn<T, R, kPaths, kPlanes, true, false>(row);
   }
+  if (rival) return AggregateRowIn<T, R, kPaths, kPlanes, false, true, true>(row);
   if (row.readout != nullptr) return AggregateRowIn<T, R, kPaths, kPlanes, false, true>(row);
   AggregateRowIn<T, R, kPaths, kPlanes, false, false>(row);
 }

@@ -63,10 +63,10 @@ struct Scene {
     return std::get<engine::DisparityResult>(
         engine::computeDisparity(frames, params, engine::regionExtras(), {}, nullptr));
   }
-  engine::MapRegions regions(const engine::DisparityResult& map, const engine::MatchParams& params, bool withMask,
+  engine::MapRegions regions(const engine::DisparityResult& map, bool withMask,
                              const engine::RegionRules& rules, engine::HolesMode holes) const {
-    return engine::mapRegionsOf(engine::frameSumsOf(frames, engine::StereoSnapshot::Frame::Left), map, params,
-                                truth, withMask ? &mask : nullptr, rules, holes);
+    return engine::mapRegionsOf(engine::frameSumsOf(frames, engine::StereoSnapshot::Frame::Left), map, truth,
+                                withMask ? &mask : nullptr, rules, holes);
   }
 };
 
@@ -144,7 +144,7 @@ TEST(RegionsTool, JsonHoldsTheWindowsFiguresForEachMethodRuleAndHolesMode) {
     const ProcessResult result = runTool(arguments);
 
     ASSERT_EQ(0, result.exitCode) << result.err;
-    const std::string expected = expectedJson(scene.regions(map, c.params, c.mask, c.rules, c.holes), c.badKey);
+    const std::string expected = expectedJson(scene.regions(map, c.mask, c.rules, c.holes), c.badKey);
     const size_t at = result.out.find("\"regions\": {");
     ASSERT_NE(std::string::npos, at) << result.out;
     EXPECT_EQ(expected, result.out.substr(at));
@@ -157,7 +157,7 @@ TEST(RegionsTool, FramesWithATruthWriteTheCausesPictureAndTheConfidence) {
   Scene scene;
   const engine::MatchParams params{.radius = 3, .maxDisparity = 20};
   const engine::DisparityResult map = scene.map(params);
-  const engine::MapRegions figures = scene.regions(map, params, false, {}, engine::HolesMode::Bad);
+  const engine::MapRegions figures = scene.regions(map, false, {}, engine::HolesMode::Bad);
   for (const engine::Confidence kind : {engine::Confidence::Ratio, engine::Confidence::Curvature}) {
     SCOPED_TRACE(names::of(kind).word);
     const std::string causes = scene.dir.path("causes.png"), confidence = scene.dir.path("conf.pfm");
@@ -174,7 +174,7 @@ TEST(RegionsTool, FramesWithATruthWriteTheCausesPictureAndTheConfidence) {
               picture.convertToFormat(QImage::Format_RGB32));
     const io::TruthLoad written = io::loadGroundTruthFile(confidence);
     ASSERT_TRUE(written.loaded()) << written.reason;
-    const std::vector<float> values = engine::confidenceMap(kind, engine::decisionCostsOf(map, params));
+    const std::vector<float> values = engine::confidenceMap(kind, engine::decisionCostsOf(map));
     std::vector<uint32_t> expectedBits, writtenBits;
     for (size_t k = 0; k < values.size(); ++k) {
       // The truth reader takes +inf for unknown (NaN): compare what is finite, and where.
@@ -188,7 +188,7 @@ TEST(RegionsTool, FramesWithATruthWriteTheCausesPictureAndTheConfidence) {
 TEST(RegionsTool, SummaryTabulatesTheRegionsCausesAndAreas) {
   Scene scene;
   const engine::MatchParams params{.maxDisparity = 16};
-  const engine::MapRegions f = scene.regions(scene.map(params), params, true, {}, engine::HolesMode::Bad);
+  const engine::MapRegions f = scene.regions(scene.map(params), true, {}, engine::HolesMode::Bad);
   const auto row = [](const char* name, int64_t pixels, double percent) {
     char line[96];
     std::snprintf(line, sizeof line, "  %-14s %10lld px %8.2f %%\n", name, static_cast<long long>(pixels), percent);

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/decision.h"
 #include "engine/most_confident.h"
 #include "tests/engine/literal_regions.h"
 
@@ -19,10 +20,8 @@ constexpr int32_t kNoRival = std::numeric_limits<int32_t>::max();
 
 // Costs held for a DecisionCosts to point into.
 struct Costs {
-  std::vector<int32_t> best, winner, rival, minus, plus;
-  int32_t minDisparity = 0;
-  int32_t maxDisparity = 9;
-  DecisionCosts view() const { return {best, winner, rival, minus, plus, minDisparity, maxDisparity}; }
+  std::vector<int32_t> best, rival, curvature;
+  DecisionCosts view() const { return {best, rival, curvature}; }
 };
 
 TEST(ConfidenceMap, ReadsTheDecisionsOwnCosts) {
@@ -42,7 +41,8 @@ TEST(ConfidenceMap, ReadsTheDecisionsOwnCosts) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Costs costs{{c.best}, {c.winner}, {c.rival}, {c.minus}, {c.plus}, c.dmin, c.dmax};
+    // The curvature as the engine gives it, from d* and the costs beside it.
+    const Costs costs{{c.best}, {c.rival}, {detail::curvatureOf(c.winner, c.dmin, c.dmax, c.minus, c.best, c.plus)}};
 
     EXPECT_EQ(std::vector<float>{c.ratio}, confidenceMap(Confidence::Ratio, costs.view()));
     EXPECT_EQ(std::vector<float>{c.cost}, confidenceMap(Confidence::Cost, costs.view()));
@@ -55,8 +55,7 @@ TEST(ConfidenceMap, ReadsTheDecisionsOwnCosts) {
 struct Ranked {
   GroundTruth truth{20, 2, std::vector<float>(40, 10)};
   std::vector<float> map = std::vector<float>(40, 11);
-  Costs costs{std::vector<int32_t>(40, 0), std::vector<int32_t>(40, 4), std::vector<int32_t>(40, 0),
-              std::vector<int32_t>(40, 0), std::vector<int32_t>(40, 0)};
+  Costs costs{std::vector<int32_t>(40, 0), std::vector<int32_t>(40, 0), std::vector<int32_t>(40, 0)};
 };
 
 TEST(Sparsification, CountsTheBadAmongTheMostConfidentAtEachStep) {
@@ -114,8 +113,7 @@ TEST(Sparsification, LeavesHolesAndUnknownTruthOutAndHasNoPointOverNoPixels) {
   truth.disparity[3] = std::numeric_limits<float>::quiet_NaN();
   std::vector<float> map(10, 10);
   map[6] = kInf;
-  const Costs costs{std::vector<int32_t>(10, 1), std::vector<int32_t>(10, 4), std::vector<int32_t>(10, 2),
-                    std::vector<int32_t>(10, 1), std::vector<int32_t>(10, 1)};
+  const Costs costs{std::vector<int32_t>(10, 1), std::vector<int32_t>(10, 2), std::vector<int32_t>(10, 0)};
 
   const Sparsification s = sparsificationOf(Confidence::Curvature, map, truth, costs.view(), 2.0);
 
@@ -150,11 +148,11 @@ TEST(Sparsification, MatchesTheLiteralSortOnRandomCosts) {
     Costs costs;
     for (size_t at = 0; at < pixels; ++at) {
       map[at] = at >= size_t(c.pixels) ? kInf : float(disparity(random));
-      costs.best.push_back(cost(random));
-      costs.winner.push_back(disparity(random));
-      costs.rival.push_back(coin(random) == 0 ? kNoRival : costs.best.back() + cost(random) / 4);
-      costs.minus.push_back(costs.best.back() + cost(random) / 2);
-      costs.plus.push_back(costs.best.back() + cost(random) / 2);
+      const int32_t best = cost(random);
+      costs.best.push_back(best);
+      costs.rival.push_back(coin(random) == 0 ? kNoRival : best + cost(random) / 4);
+      costs.curvature.push_back(detail::curvatureOf(disparity(random), 0, 9, best + cost(random) / 2, best,
+                                                    best + cost(random) / 2));
     }
     for (const Confidence kind : {Confidence::Ratio, Confidence::Cost, Confidence::Curvature}) {
       SCOPED_TRACE(int(kind));
@@ -172,8 +170,10 @@ TEST(Sparsification, MatchesTheLiteralSortOnRandomCosts) {
   }
 }
 
-// Keys that part at each of the digits read (the upper 12 bits, the middle 10, the last 10) or
-// at none (equal keys, taken in their order), and the extremes, against a whole stable sort.
+// Keys that part in the upper bits or in the lower bits of the span they cover (a span of
+// fewer than 2^16 values is read whole, a wider one by its upper 16 bits first and then the
+// bits below), or at none (equal keys, taken in their order), and the extremes, against a whole
+// stable sort.
 TEST(BadAmongLargestKeys, CountsAsAWholeSortDoesWhereverTheKeysPart) {
   struct Case {
     const char* name;
@@ -184,30 +184,39 @@ TEST(BadAmongLargestKeys, CountsAsAWholeSortDoesWhereverTheKeysPart) {
       {"apart in the last bits", {0x12345000u, 0x12345001u, 0x123453FFu}},
       {"all equal", {0xABCDEF01u}},
       {"the extremes", {0u, 1u, 0xFFFFFFFEu, 0xFFFFFFFFu}},
+      {"a span of 2^16 values far from zero", {0x80000000u, 0x8000FFFFu, 0x80001234u, 0x80001235u}},
+      {"a span one past 2^16: two levels that part at the last bit", {5u, 6u, 5u + 0x8000u, 5u + 0x10000u}},
+      {"a wide span parting only in its last bits", {0u, 0xFFFFFFFFu, 0x12345678u, 0x12345679u, 0x1234567Bu}},
   };
   std::mt19937 random(9);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::uniform_int_distribution<size_t> pick(0, c.values.size() - 1);
-    std::uniform_int_distribution<int> coin(0, 2);
+    // A pixel in four not counted, one in four bad: an uncounted key may widen the span or
+    // sit among the cuts, and must not count.
+    std::uniform_int_distribution<int> coin(0, 3);
     std::vector<uint32_t> keys;
-    std::vector<uint8_t> bad;
+    std::vector<uint8_t> verdicts;
     for (int i = 0; i < 997; ++i) {
       keys.push_back(c.values[pick(random)]);
-      bad.push_back(coin(random) == 0);
+      const int toss = coin(random);
+      verdicts.push_back(toss == 0 ? verdict::kNotCounted : toss == 1 ? verdict::kBad : verdict::kGood);
     }
-    std::vector<size_t> order(keys.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (verdicts[i] != verdict::kNotCounted) order.push_back(i);
+    }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] > keys[b]; });
-    const std::vector<int64_t> ks = {0, 1, 2, 49, 500, 996, 997};
+    const auto counted = int64_t(order.size());
+    const std::vector<int64_t> ks = {0, 1, 2, 49, counted / 2, counted - 1, counted};
     std::vector<int64_t> expected;
     for (const int64_t k : ks) {
       int64_t count = 0;
-      for (int64_t j = 0; j < k; ++j) count += bad[order[size_t(j)]];
+      for (int64_t j = 0; j < k; ++j) count += verdicts[order[size_t(j)]] == verdict::kBad;
       expected.push_back(count);
     }
 
-    EXPECT_EQ(expected, badAmongLargestKeys(keys, bad, ks));
+    EXPECT_EQ(expected, badAmongLargestKeys(keys, verdicts, ks));
   }
 }
 

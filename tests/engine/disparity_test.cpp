@@ -18,7 +18,7 @@ using engine::EngineStatus;
 using engine::Extras;
 using engine::MatchParams;
 
-constexpr Extras kAllExtras{true, true, true, true, true, true};
+constexpr Extras kAllExtras{true, true, true, true, true, true, true};
 
 // The engine on every compiled target, with one thread and with more threads than usual,
 // against the literal rule.
@@ -47,13 +47,16 @@ TEST(ComputeDisparity, FollowsTheRuleAtEveryRadius) {
   }
 }
 
-// Without the rival and the right winners the sweep runs in 16 bits up to radius 4: every
-// radius of it, with and without the subpixel rule (and the costs beside d* it reads), on
-// ranges that reach past the frame.
+// Without the right winners the sweep runs in 16 bits up to radius 4: every radius of it, with
+// and without the subpixel rule (and the costs beside d* it reads), with and without the rival
+// the regions read, on ranges that reach past the frame; and ranges of 1 to 4 disparities,
+// where a rival exists only for some winners or none.
 TEST(ComputeDisparity, FollowsThePlainRuleAtEveryRadiusOfTheNarrowSweep) {
   const PairPtr pair = randomDotPair(23, 14, -2, -5);
   cutOff(*pair, Side::Right, 23 * 9 + 4);
   const Extras narrowExtras{.winnerCosts = true, .neighbourCosts = true};
+  const Extras withRival{.winnerCosts = true, .winners = true, .rivalCosts = true, .neighbourCosts = true,
+                         .curvatures = true};
 
   for (int32_t radius = 0; radius <= 5; ++radius) {
     for (const bool subpixel : {false, true}) {
@@ -61,8 +64,13 @@ TEST(ComputeDisparity, FollowsThePlainRuleAtEveryRadiusOfTheNarrowSweep) {
       const MatchParams params{.radius = radius, .minDisparity = -3, .maxDisparity = 30,
                                .subpixel = subpixel};
       expectLiteralRule(*pair, params, narrowExtras);
+      expectLiteralRule(*pair, params, withRival);
       expectLiteralRule(*pair, params, Extras{});
     }
+  }
+  for (int32_t dmax = 0; dmax <= 3; ++dmax) {
+    SCOPED_TRACE("range 0.." + std::to_string(dmax));
+    expectLiteralRule(*pair, {.radius = 2, .minDisparity = 0, .maxDisparity = dmax}, withRival);
   }
 }
 

@@ -99,6 +99,44 @@ inline engine::RegionMap literalRegionMap(const engine::GroundTruth& truth, cons
   return map;
 }
 
+// A pixel's verdict read from the rule: unscored where the truth is unknown (or at a hole when
+// holes are left out), good where an estimate lies within T, else the first bad cause that holds.
+// map: as the scores take it (already filled for HolesMode::Fill).
+inline engine::Cause literalCause(const std::vector<float>& map, const engine::GroundTruth& truth,
+                                  const engine::RegionMap& regions, const engine::DecisionCosts& costs,
+                                  const engine::RegionRules& rules, engine::HolesMode holes, size_t at) {
+  using engine::Cause;
+  const uint8_t flags = regions.flags[at];
+  if ((flags & engine::region::kKnown) == 0) return Cause::Unscored;
+  const bool hole = !std::isfinite(map[at]);
+  if (hole && holes == engine::HolesMode::Exclude) return Cause::Unscored;
+  if (!hole && std::abs(double(map[at]) - double(truth.disparity[at])) <= rules.badThreshold) return Cause::Good;
+  if ((flags & engine::region::kOccluded) != 0) return Cause::Occluded;
+  if ((flags & engine::region::kDiscontinuity) != 0) return Cause::Discontinuity;
+  if ((flags & engine::region::kTextureless) != 0) return Cause::Textureless;
+  const int64_t rival = costs.rival[at], best = costs.best[at];
+  if (rival != std::numeric_limits<int32_t>::max() && 100 * rival <= (100 + rules.ambiguityPercent) * best) {
+    return Cause::Ambiguous;
+  }
+  return Cause::Other;
+}
+
+// Each region's pixels and bad ones, and each cause's, counted pixel by pixel from the rule.
+inline engine::RegionReport literalReport(const engine::RegionMap& regions, const std::vector<engine::Cause>& causes) {
+  engine::RegionReport report;
+  for (size_t at = 0; at < causes.size(); ++at) {
+    if (causes[at] == engine::Cause::Unscored) continue;
+    const bool bad = engine::isBad(causes[at]);
+    if (bad) ++report.causes[size_t(engine::causeIndex(causes[at]))];
+    for (int32_t r = 0; r < engine::kRegionCount; ++r) {
+      if (!engine::inRegion(regions.flags[at], static_cast<engine::Region>(r))) continue;
+      ++report.regions[size_t(r)].pixels;
+      report.regions[size_t(r)].bad += bad;
+    }
+  }
+  return report;
+}
+
 // The exact confidence as a double (every value the engine's costs give is exact in one).
 inline double literalConfidence(engine::Confidence kind, const engine::DecisionCosts& c, size_t at) {
   const int64_t best = c.best[at];
@@ -109,13 +147,8 @@ inline double literalConfidence(engine::Confidence kind, const engine::DecisionC
       return static_cast<float>(double(c.rival[at]) / double(best));
     case engine::Confidence::Cost:
       return -double(best);
-    case engine::Confidence::Curvature: {
-      if (c.minDisparity == c.maxDisparity) return 0;
-      const bool first = c.winner[at] == c.minDisparity, last = c.winner[at] == c.maxDisparity;
-      const int64_t minus = first ? c.plus[at] : c.minus[at];
-      const int64_t plus = last ? c.minus[at] : c.plus[at];
-      return double(minus + plus - 2 * best);
-    }
+    case engine::Confidence::Curvature:
+      return double(c.curvature[at]);
   }
   return 0;
 }

@@ -72,8 +72,9 @@ inline int32_t literalRivalCost(const std::vector<int32_t>& curve, int32_t dmin,
   return rival;
 }
 
-// The extras read from a pixel's curve besides the winner's cost and ratio: the rival and the
-// costs beside d* (0 for a neighbour outside the range).
+// The extras read from a pixel's curve besides the winner's cost and ratio: the rival, the
+// costs beside d* (0 for a neighbour outside the range) and the curvature (a neighbour outside
+// the range replaced by the other one; 0 over a range of one disparity).
 inline void pushCurveExtras(engine::DisparityResult& result, const engine::Extras& extras,
                             const std::vector<int32_t>& curve, int32_t dmin, int32_t winner) {
   const int32_t lane = winner - dmin;
@@ -81,6 +82,13 @@ inline void pushCurveExtras(engine::DisparityResult& result, const engine::Extra
   if (extras.neighbourCosts) {
     result.minusCost.push_back(lane > 0 ? curve[size_t(lane - 1)] : 0);
     result.plusCost.push_back(size_t(lane + 1) < curve.size() ? curve[size_t(lane + 1)] : 0);
+  }
+  if (extras.curvatures) {
+    const bool first = lane == 0, last = size_t(lane) + 1 == curve.size();
+    const int64_t centre = curve[size_t(lane)];
+    const int64_t left = first ? (last ? centre : curve[size_t(lane + 1)]) : curve[size_t(lane - 1)];
+    const int64_t right = last ? (first ? centre : curve[size_t(lane - 1)]) : curve[size_t(lane + 1)];
+    result.curvature.push_back(static_cast<int32_t>(left + right - 2 * centre));
   }
 }
 

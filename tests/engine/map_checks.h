@@ -40,6 +40,7 @@ inline void expectSameResult(const engine::DisparityResult& expected,
   EXPECT_EQ(expected.rivalCost, actual.rivalCost);
   EXPECT_EQ(expected.minusCost, actual.minusCost);
   EXPECT_EQ(expected.plusCost, actual.plusCost);
+  EXPECT_EQ(expected.curvature, actual.curvature);
 }
 
 }  // namespace stereoprobe::testing

@@ -40,8 +40,8 @@ TEST(MapRegions, ARepeatedPatternsWrongWinnersAreAmbiguous) {
   const engine::GroundTruth truth{40, 9, std::vector<float>(40 * 9, 5)};
 
   const engine::MapRegions figures =
-      engine::mapRegionsOf(engine::frameSumsOf(frames, engine::StereoSnapshot::Frame::Left), map, params, truth,
-                           nullptr, engine::RegionRules{}, engine::HolesMode::Bad);
+      engine::mapRegionsOf(engine::frameSumsOf(frames, engine::StereoSnapshot::Frame::Left), map, truth, nullptr,
+                           engine::RegionRules{}, engine::HolesMode::Bad);
 
   // X 1..5 match left of the right frame: occluded. From X 7 on every window of d = 5 lies inside
   // the frame and costs 0 as d = 1 does, which wins the tie: wrong, with a rival as good.
@@ -58,6 +58,49 @@ TEST(MapRegions, ARepeatedPatternsWrongWinnersAreAmbiguous) {
   }
   EXPECT_EQ(0, figures.report.regions[size_t(engine::Region::Textureless)].pixels);
   EXPECT_EQ(0, figures.report.regions[size_t(engine::Region::Discontinuity)].pixels);
+}
+
+// The causes and their counts, taken in one pass, against the rule read pixel by pixel: maps
+// with holes (the uniqueness test), truths unknown where occluded, thresholds that estimates on
+// whole disparities meet exactly (the float test's doubtful band) or that only the exact test
+// reads (0 and 10^-120), and every holes mode.
+TEST(MapRegions, CausesAndTheirCountsFollowTheRulePixelByPixel) {
+  const samples::StereoScene scene = samples::stereoScene({.width = 97, .height = 31, .seed = 4, .maxDisparity = 12});
+  const PairPtr pair = pairOfSize(97, 31);
+  fill(pair->LeftPixels, scene.left);
+  fill(pair->RightPixels, scene.right);
+  const engine::StereoSnapshot frames = snapshotOf(*pair);
+  const engine::FrameSums left = engine::frameSumsOf(frames, engine::StereoSnapshot::Frame::Left);
+  const engine::GroundTruth truth{97, 31, scene.groundTruth};
+  const engine::MatchParams params{.radius = 1, .maxDisparity = 15, .uniquenessPercent = 8, .subpixel = true};
+  const engine::DisparityResult map = computed(*pair, params, engine::regionExtras(), 2);
+  const engine::DecisionCosts costs = engine::decisionCostsOf(map);
+  using engine::HolesMode;
+  for (const double threshold : {2.0, 1.0, 0.5, 0.0, 1e-120}) {
+    for (const HolesMode holes : {HolesMode::Bad, HolesMode::Exclude, HolesMode::Fill}) {
+      SCOPED_TRACE("T " + std::to_string(threshold) + ", holes " + std::to_string(int(holes)));
+      const engine::RegionRules rules{.badThreshold = threshold, .ambiguityPercent = 30};
+      const engine::RegionMap regions = engine::regionMapOf(truth, nullptr, left, rules);
+      const std::vector<float> scored =
+          holes == engine::HolesMode::Fill ? engine::fillHoles(map.disparity, 97, 31) : map.disparity;
+      std::vector<Cause> expected;
+      for (size_t at = 0; at < scored.size(); ++at) {
+        expected.push_back(literalCause(scored, truth, regions, costs, rules, holes, at));
+      }
+      const engine::RegionReport expectedReport = literalReport(regions, expected);
+
+      const engine::CausesAndReport actual =
+          engine::causesWithReportOf(map.disparity, truth, regions, costs, rules, holes);
+
+      EXPECT_EQ(expected, actual.causes);
+      EXPECT_EQ(expected, engine::causesOf(map.disparity, truth, regions, costs, rules, holes));
+      for (int32_t r = 0; r < engine::kRegionCount; ++r) {
+        EXPECT_EQ(expectedReport.regions[size_t(r)].pixels, actual.report.regions[size_t(r)].pixels);
+        EXPECT_EQ(expectedReport.regions[size_t(r)].bad, actual.report.regions[size_t(r)].bad);
+      }
+      EXPECT_EQ(expectedReport.causes, actual.report.causes);
+    }
+  }
 }
 
 // The confidences of real maps, box and semi-global, sorted whole against the fast count.
@@ -80,7 +123,7 @@ TEST(MapRegions, SparsificationOfTheEnginesMapsMatchesTheLiteralSort) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const engine::DisparityResult map = computed(*pair, c.params, engine::regionExtras(), 2);
-    const engine::DecisionCosts costs = engine::decisionCostsOf(map, c.params);
+    const engine::DecisionCosts costs = engine::decisionCostsOf(map);
     for (const engine::Confidence kind : {engine::Confidence::Ratio, engine::Confidence::Cost,
                                           engine::Confidence::Curvature}) {
       SCOPED_TRACE(int(kind));

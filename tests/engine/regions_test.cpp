@@ -185,7 +185,7 @@ TEST(Causes, TakeTheFirstThatHoldsInTheirOrder) {
     rival.push_back(p.rival);
   }
   const GroundTruth truth{width, 1, std::vector<float>(size_t(width), 10)};
-  const DecisionCosts costs{best, zero, rival, zero, zero, 0, 63};
+  const DecisionCosts costs{best, rival, zero};
 
   const std::vector<Cause> causes = causesOf(map, truth, regions, costs, RegionRules{}, HolesMode::Bad);
 
@@ -201,7 +201,7 @@ TEST(Causes, FollowTheHolesModeOfTheScores) {
   const GroundTruth truth{3, 1, {10, 10, 10}};
   const RegionMap regions{3, 1, {region::kKnown, region::kKnown, region::kKnown}};
   const std::vector<int32_t> costs = {5, 5, 5}, rivals = {50, 50, 50};
-  const DecisionCosts decision{costs, costs, rivals, costs, costs, 0, 63};
+  const DecisionCosts decision{costs, rivals, costs};
   struct Case {
     HolesMode holes;
     Cause atHole;
@@ -310,6 +310,31 @@ TEST(RegionMap, MatchesTheLiteralRulesOnTheGeneratedScene) {
     const RegionMap fast = regionMapOf(*c.truth, c.mask, scene.left, c.rules);
 
     EXPECT_EQ(testing::literalRegionMap(*c.truth, c.mask, scene.left, c.rules).flags, fast.flags);
+  }
+}
+
+// Steps of the truth read in double as the rule reads them, against gaps that the float
+// difference settles and gaps it does not (0, tiny, huge): steps exactly at the gap or one float
+// beside it, floats so far apart that their float difference overflows, subnormals, and unknown
+// pixels (NaN, infinite) beside known ones.
+TEST(RegionMap, ReadsTheTruthsStepsInDoubleWhateverTheGap) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  const float justAboveTwo = std::nextafter(2.0f, 3.0f), justBelowTwo = std::nextafter(2.0f, 1.0f);
+  // 1 + 2^-23 less 2^-30 rounds to 1 + 2^-23 in float but not in double: a step the float
+  // difference would call the gap 1 + 2^-23 and the double one does not (the two pixels have
+  // no other known neighbour).
+  const float justAboveOne = std::nextafter(1.0f, 2.0f), tiny = std::ldexp(1.0f, -30);
+  const GroundTruth truth{7, 3, {0, 2, 4, justAboveTwo, 3e38f, -3e38f, 1e-40f,
+                                 1e-30f, 0, 3e-30f, kUnknown, kInf, 1e30f, 1.00000012e30f,
+                                 justBelowTwo, -1e-45f, kUnknown, justAboveOne, tiny, kUnknown, -kInf}};
+  const OcclusionMask seenEverywhere{7, 3, std::vector<uint8_t>(21, kNonOccluded)};
+  for (const double gap : {2.0, 1.0, double(justAboveOne), 1e-30, 2e-30, 1e24, 0.0, 1e-120, 1e120, 3e38, 6e38}) {
+    SCOPED_TRACE("gap " + std::to_string(gap));
+    const RegionRules rules{.discontinuityGap = gap, .discontinuityWidth = 0};
+
+    const RegionMap fast = regionMapOf(truth, &seenEverywhere, flatFrame(7, 3), rules);
+
+    EXPECT_EQ(testing::literalRegionMap(truth, &seenEverywhere, flatFrame(7, 3), rules).flags, fast.flags);
   }
 }
 

@@ -19,7 +19,7 @@ using engine::EngineError;
 using engine::EngineStatus;
 using engine::MatchParams;
 
-constexpr engine::Extras kAllExtras{true, true, true, true, true, true};
+constexpr engine::Extras kAllExtras{true, true, true, true, true, true, true};
 
 std::string describe(const MatchParams& p) {
   const engine::Penalties pen = engine::penaltiesOf(p);
@@ -92,6 +92,7 @@ TEST(SemiGlobalMap, FollowsTheRuleOverEveryKindOfRange) {
   } const kCases[] = {
       {"negative only", 4, -9, -2},       {"around zero", 1, -4, 4},
       {"one value", -3, 3, 3},            {"two values", -1, 0, 1},
+      {"three values", -1, 0, 2},         {"four values", 1, -1, 2},
       {"reaching past the frame", -2, 15, 40}, {"far beyond the frame", -2, 2000, 2010},
       {"many values", -1, -40, 70},
   };

@@ -88,7 +88,7 @@ std::string writeOutputs(const tools::Options& o, const engine::MatchParams& par
       }),
       stage(o.outCauses, [&] { return io::encodePng(io::causeImage(run.regions->causes, run.left)); }),
       stage(o.outConfidence, [&] {
-        return io::encodePfm(engine::confidenceMap(o.confidence, engine::decisionCostsOf(result, params)), w, h);
+        return io::encodePfm(engine::confidenceMap(o.confidence, engine::decisionCostsOf(result)), w, h);
       }),
   };
   for (const io::WriteVerdict& verdict : verdicts) {

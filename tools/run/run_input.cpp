@@ -112,7 +112,7 @@ std::variant<RunResult, std::string> runMap(const RunInput& input, const engine:
   if (regions) {
     const engine::OcclusionMask* mask = input.mask ? &*input.mask : nullptr;
     run.left = engine::frameSumsOf(input.frames, engine::StereoSnapshot::Frame::Left);
-    run.regions = engine::mapRegionsOf(run.left, run.map, params, *input.truth, mask, *asks.regions, holes);
+    run.regions = engine::mapRegionsOf(run.left, run.map, *input.truth, mask, *asks.regions, holes);
   }
   if (input.truth) {
     run.scores = engine::scoreMap(run.map.disparity, *input.truth, holes);
