@@ -49,7 +49,9 @@ TEST(MapRegions, ARepeatedPatternsWrongWinnersAreAmbiguous) {
     for (int32_t x = 1; x <= 40; ++x) {
       const size_t at = size_t(y - 1) * 40 + x - 1;
       SCOPED_TRACE("X " + std::to_string(x) + " Y " + std::to_string(y));
-      if (x <= 5) EXPECT_EQ(Cause::Occluded, figures.causes[at]);
+      if (x <= 5) {
+        EXPECT_EQ(Cause::Occluded, figures.causes[at]);
+      }
       if (x >= 7) {
         EXPECT_EQ(1, map.disparity[at]);
         EXPECT_EQ(Cause::Ambiguous, figures.causes[at]);
