@@ -64,19 +64,21 @@ HWY_INLINE hn::Vec<D16> PixelCosts(D16 d16, const LeftPixel<D16>& left, const Ri
   }
 }
 
-// kEnter / kLeave: whether that row lies inside the frame; a row outside costs
-// sums.outsidePixel a pixel. kKept: 0 without a kept row, 1 storing e_enter at a window's start
-// (e_leave is the outside cost), 2 at a step (e_leave read from the kept row, e_enter stored).
+// kEnter / kLeave: whether that row's costs are worked out from its samples (it lies inside the
+// frame); otherwise a row costs sums.outsidePixel a pixel. kKept: 0 without a kept row, 1
+// storing e_enter at a window's start (e_leave is the outside cost), 2 at a step (e_leave read
+// from the kept row, e_enter stored).
 template <int kPlanes, bool kEnter, bool kLeave, int kKept>
 void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparity,
                       int32_t count, const RowPair* enter, const RowPair* leave, int16_t* kept) {
+  static_assert(!(kLeave && kKept == 2), "at a step with a kept row the leaving costs are the kept ones");
   const hn::ScalableTag<int16_t> d16;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d16));
   const auto laneOffsets = hn::Iota(d16, 0);
   const auto outside = hn::Set(d16, sums.outsidePixel);
   // Copies of the pairs, which no store below can change: their row pointers stay in registers.
   const RowPair enterRow = kEnter ? *enter : RowPair{};
-  const RowPair leaveRow = kLeave && kKept != 2 ? *leave : RowPair{};
+  const RowPair leaveRow = kLeave ? *leave : RowPair{};
   for (int32_t x = 1; x <= width; ++x) {
     // Lanes whose right pixel x - d lies in 1..width: d in x - width .. x - 1.
     const int32_t firstLane = std::max(0, x - width - minDisparity);
@@ -94,7 +96,7 @@ void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparit
       entering = BroadcastLeft(d16, enterRow, x - 1);
       enteringRight = RightRowsFrom(enterRow, rightBase);
     }
-    if (kLeave && kKept != 2) {
+    if (kLeave) {
       leaving = BroadcastLeft(d16, leaveRow, x - 1);
       leavingRight = RightRowsFrom(leaveRow, rightBase);
     }
@@ -130,9 +132,9 @@ void UpdateColumnsOf(const ColumnSums& sums, int32_t width, int32_t minDisparity
   } else if (kept != nullptr) {
     // The row leaving may lie inside though leave is not given: its costs are the kept ones.
     if (enter != nullptr) {
-      UpdateColumnsFor<kPlanes, true, true, 2>(sums, width, minDisparity, count, enter, leave, kept->costs);
+      UpdateColumnsFor<kPlanes, true, false, 2>(sums, width, minDisparity, count, enter, nullptr, kept->costs);
     } else {
-      UpdateColumnsFor<kPlanes, false, true, 2>(sums, width, minDisparity, count, enter, leave, kept->costs);
+      UpdateColumnsFor<kPlanes, false, false, 2>(sums, width, minDisparity, count, nullptr, nullptr, kept->costs);
     }
   } else if (enter != nullptr && leave != nullptr) {
     UpdateColumnsFor<kPlanes, true, true, 0>(sums, width, minDisparity, count, enter, leave, nullptr);
