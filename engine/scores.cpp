@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/page_memory.h"
+
 namespace stereoprobe::engine {
 
 namespace {
@@ -89,9 +91,11 @@ GroundTruth nonOccludedTruth(const GroundTruth& truth, const OcclusionMask& mask
       mask.value.size() != truth.disparity.size()) {
     throw std::invalid_argument("nonOccludedTruth: the mask and the ground truth differ in size");
   }
-  GroundTruth kept = truth;
-  for (size_t k = 0; k < kept.disparity.size(); ++k) {
-    if (mask.value[k] != kNonOccluded) kept.disparity[k] = std::numeric_limits<float>::quiet_NaN();
+  GroundTruth kept{truth.width, truth.height, {}};
+  reserveOnPages(kept.disparity, truth.disparity.size());  // one call, not a fault a page
+  kept.disparity.resize(truth.disparity.size());
+  for (size_t k = 0; k < truth.disparity.size(); ++k) {
+    kept.disparity[k] = mask.value[k] == kNonOccluded ? truth.disparity[k] : std::numeric_limits<float>::quiet_NaN();
   }
   return kept;
 }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/page_memory.h"
 #include "io/file_bytes.h"
 
 namespace stereoprobe::io {
@@ -129,6 +130,15 @@ float floatAt(const uint8_t* at, bool littleEndian) {
   return std::bit_cast<float>(bits);
 }
 
+// Every value of a truth is written before it is read; its pages are mapped in one call rather
+// than faulted in one by one (an evaluation reads a truth per scene).
+std::vector<float> truthValues(size_t pixels) {
+  std::vector<float> values;
+  reserveOnPages(values, pixels);
+  values.resize(pixels);
+  return values;
+}
+
 TruthLoad decodePfm(std::span<const uint8_t> bytes, const std::string& name,
                     const TruthOptions& options) {
   const int32_t channels = bytes[1] == 'F' ? 3 : 1;
@@ -160,7 +170,7 @@ TruthLoad decodePfm(std::span<const uint8_t> bytes, const std::string& name,
   }
   const bool littleEndian = *fileScale < 0;
   const double scale = options.scale.value_or(kPfmDefaultScale);
-  engine::GroundTruth truth{*width, *height, std::vector<float>(pixels)};
+  engine::GroundTruth truth{*width, *height, truthValues(pixels)};
   const uint8_t* data = bytes.data() + header.position();
   // Rows are stored bottom row first, as the engine keeps them.
   for (size_t k = 0; k < pixels; ++k) {
@@ -219,8 +229,7 @@ TruthLoad decodePng(std::span<const uint8_t> bytes, const std::string& name,
     return refuse(name, TruthCause::Damaged, "the PNG decodes to another size than its header gives");
   }
   const double defaultScale = isSixteenBit(image.format()) ? kPng16DefaultScale : kPng8DefaultScale;
-  engine::GroundTruth truth{size.width(), size.height(),
-                            std::vector<float>(size_t(size.width()) * size_t(size.height()))};
+  engine::GroundTruth truth{size.width(), size.height(), truthValues(size_t(size.width()) * size_t(size.height()))};
   readPngValues(image, options.scale.value_or(defaultScale), truth);
   return {std::move(truth), ""};
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/page_memory.h"
 #include "io/file_bytes.h"
 
 namespace stereoprobe::io {
@@ -114,8 +115,9 @@ MaskLoad decodeOcclusionMask(std::span<const uint8_t> bytes, const std::string& 
   // channel taken, as ground truth takes its first channel.
   const bool grey = image.format() == QImage::Format_Grayscale8;
   if (!grey) image.convertTo(QImage::Format_RGB32);
-  engine::OcclusionMask mask{size.width(), size.height(),
-                             std::vector<uint8_t>(size_t(size.width()) * size_t(size.height()))};
+  engine::OcclusionMask mask{size.width(), size.height(), {}};
+  reserveOnPages(mask.value, size_t(size.width()) * size_t(size.height()));  // one call, not a fault a page
+  mask.value.resize(size_t(size.width()) * size_t(size.height()));
   for (int32_t qtRow = 0; qtRow < mask.height; ++qtRow) {
     const uchar* line = image.constScanLine(qtRow);
     // QImage row 0 is the top row; the mask's row 0 is the bottom one.
