@@ -92,10 +92,11 @@ GroundTruth nonOccludedTruth(const GroundTruth& truth, const OcclusionMask& mask
     throw std::invalid_argument("nonOccludedTruth: the mask and the ground truth differ in size");
   }
   GroundTruth kept{truth.width, truth.height, {}};
-  reserveOnPages(kept.disparity, truth.disparity.size());  // one call, not a fault a page
-  kept.disparity.resize(truth.disparity.size());
+  // On pages mapped in one call rather than a fault a page, appended rather than written over zeros.
+  reserveOnPages(kept.disparity, truth.disparity.size());
   for (size_t k = 0; k < truth.disparity.size(); ++k) {
-    kept.disparity[k] = mask.value[k] == kNonOccluded ? truth.disparity[k] : std::numeric_limits<float>::quiet_NaN();
+    kept.disparity.push_back(mask.value[k] == kNonOccluded ? truth.disparity[k]
+                                                           : std::numeric_limits<float>::quiet_NaN());
   }
   return kept;
 }

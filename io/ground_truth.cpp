@@ -130,12 +130,11 @@ float floatAt(const uint8_t* at, bool littleEndian) {
   return std::bit_cast<float>(bits);
 }
 
-// Every value of a truth is written before it is read; its pages are mapped in one call rather
-// than faulted in one by one (an evaluation reads a truth per scene).
-std::vector<float> truthValues(size_t pixels) {
+// Room for a truth's values on pages mapped in one call rather than faulted in one by one (an
+// evaluation reads a truth per scene); the values are appended, not written over zeros first.
+std::vector<float> truthRoom(size_t pixels) {
   std::vector<float> values;
   reserveOnPages(values, pixels);
-  values.resize(pixels);
   return values;
 }
 
@@ -170,12 +169,12 @@ TruthLoad decodePfm(std::span<const uint8_t> bytes, const std::string& name,
   }
   const bool littleEndian = *fileScale < 0;
   const double scale = options.scale.value_or(kPfmDefaultScale);
-  engine::GroundTruth truth{*width, *height, truthValues(pixels)};
+  engine::GroundTruth truth{*width, *height, truthRoom(pixels)};
   const uint8_t* data = bytes.data() + header.position();
   // Rows are stored bottom row first, as the engine keeps them.
   for (size_t k = 0; k < pixels; ++k) {
     const float stored = floatAt(data + k * size_t(channels) * sizeof(float), littleEndian);
-    truth.disparity[k] = truthValue(stored, std::isfinite(stored), scale);
+    truth.disparity.push_back(truthValue(stored, std::isfinite(stored), scale));
   }
   return {std::move(truth), ""};
 }
@@ -229,7 +228,9 @@ TruthLoad decodePng(std::span<const uint8_t> bytes, const std::string& name,
     return refuse(name, TruthCause::Damaged, "the PNG decodes to another size than its header gives");
   }
   const double defaultScale = isSixteenBit(image.format()) ? kPng16DefaultScale : kPng8DefaultScale;
-  engine::GroundTruth truth{size.width(), size.height(), truthValues(size_t(size.width()) * size_t(size.height()))};
+  const size_t pixels = size_t(size.width()) * size_t(size.height());
+  engine::GroundTruth truth{size.width(), size.height(), truthRoom(pixels)};
+  truth.disparity.resize(pixels);
   readPngValues(image, options.scale.value_or(defaultScale), truth);
   return {std::move(truth), ""};
 }

@@ -116,14 +116,17 @@ MaskLoad decodeOcclusionMask(std::span<const uint8_t> bytes, const std::string& 
   const bool grey = image.format() == QImage::Format_Grayscale8;
   if (!grey) image.convertTo(QImage::Format_RGB32);
   engine::OcclusionMask mask{size.width(), size.height(), {}};
-  reserveOnPages(mask.value, size_t(size.width()) * size_t(size.height()));  // one call, not a fault a page
-  mask.value.resize(size_t(size.width()) * size_t(size.height()));
-  for (int32_t qtRow = 0; qtRow < mask.height; ++qtRow) {
+  // On pages mapped in one call rather than a fault a page, appended rather than written over
+  // zeros. QImage row 0 is the top row; the mask's row 0 is the bottom one.
+  reserveOnPages(mask.value, size_t(size.width()) * size_t(size.height()));
+  for (int32_t qtRow = mask.height - 1; qtRow >= 0; --qtRow) {
     const uchar* line = image.constScanLine(qtRow);
-    // QImage row 0 is the top row; the mask's row 0 is the bottom one.
-    uint8_t* out = mask.value.data() + size_t(mask.height - 1 - qtRow) * size_t(mask.width);
+    if (grey) {
+      mask.value.insert(mask.value.end(), line, line + mask.width);
+      continue;
+    }
     for (int32_t x = 0; x < mask.width; ++x) {
-      out[x] = grey ? line[x] : uint8_t(qRed(reinterpret_cast<const QRgb*>(line)[x]));
+      mask.value.push_back(uint8_t(qRed(reinterpret_cast<const QRgb*>(line)[x])));
     }
   }
   return {std::move(mask), ""};
