@@ -65,13 +65,10 @@ HWY_INLINE hn::Vec<D16> PixelCosts(D16 d16, const LeftPixel<D16>& left, const Ri
 }
 
 // kEnter / kLeave: whether that row's costs are worked out from its samples (it lies inside the
-// frame); otherwise a row costs sums.outsidePixel a pixel. kKept: 0 without a kept row, 1
-// storing e_enter at a window's start (e_leave is the outside cost), 2 at a step (e_leave read
-// from the kept row, e_enter stored).
-template <int kPlanes, bool kEnter, bool kLeave, int kKept>
+// frame); otherwise a row costs sums.outsidePixel a pixel.
+template <int kPlanes, bool kEnter, bool kLeave>
 void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparity,
-                      int32_t count, const RowPair* enter, const RowPair* leave, int16_t* kept) {
-  static_assert(!(kLeave && kKept == 2), "at a step with a kept row the leaving costs are the kept ones");
+                      int32_t count, const RowPair* enter, const RowPair* leave) {
   const hn::ScalableTag<int16_t> d16;
   const int32_t n = static_cast<int32_t>(hn::Lanes(d16));
   const auto laneOffsets = hn::Iota(d16, 0);
@@ -85,7 +82,6 @@ void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparit
     const int32_t lastLane = std::min(count - 1, x - 1 - minDisparity);
     if (firstLane > lastLane) continue;
     int16_t* column = sums.columns + int64_t{x - sums.firstColumn} * sums.lanes;
-    int16_t* keptColumn = kKept != 0 ? kept + int64_t{x - 1} * sums.lanes : nullptr;
     const int32_t rightBase = width - x + minDisparity;  // right pixel x - dmin - i at this + i
     const auto beforeFirst = hn::Set(d16, static_cast<int16_t>(firstLane - 1));
     const auto afterLast = hn::Set(d16, static_cast<int16_t>(lastLane + 1));
@@ -102,13 +98,7 @@ void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparit
     }
     for (int32_t lane = firstLane - firstLane % n; lane <= lastLane; lane += n) {
       const auto added = kEnter ? PixelCosts<kPlanes>(d16, entering, enteringRight, lane) : outside;
-      hn::Vec<Tag> taken;
-      if constexpr (kKept == 2) {
-        taken = hn::LoadU(d16, keptColumn + lane);
-      } else {
-        taken = kLeave ? PixelCosts<kPlanes>(d16, leaving, leavingRight, lane) : outside;
-      }
-      if constexpr (kKept != 0) hn::StoreU(added, d16, keptColumn + lane);
+      const auto taken = kLeave ? PixelCosts<kPlanes>(d16, leaving, leavingRight, lane) : outside;
       auto change = hn::Sub(added, taken);
       if (lane < firstLane || lane + n - 1 > lastLane) {  // a vector at an end of the lanes
         const auto lanesHere = hn::Add(laneOffsets, hn::Set(d16, static_cast<int16_t>(lane)));
@@ -122,37 +112,24 @@ void UpdateColumnsFor(const ColumnSums& sums, int32_t width, int32_t minDisparit
 
 template <int kPlanes>
 void UpdateColumnsOf(const ColumnSums& sums, int32_t width, int32_t minDisparity, int32_t count,
-                     const RowPair* enter, const RowPair* leave, const KeptRow* kept) {
-  if (kept != nullptr && kept->starting) {
-    if (enter == nullptr) {
-      std::fill_n(kept->costs, int64_t{width} * sums.lanes, sums.outsidePixel);
-    } else {
-      UpdateColumnsFor<kPlanes, true, false, 1>(sums, width, minDisparity, count, enter, nullptr, kept->costs);
-    }
-  } else if (kept != nullptr) {
-    // The row leaving may lie inside though leave is not given: its costs are the kept ones.
-    if (enter != nullptr) {
-      UpdateColumnsFor<kPlanes, true, false, 2>(sums, width, minDisparity, count, enter, nullptr, kept->costs);
-    } else {
-      UpdateColumnsFor<kPlanes, false, false, 2>(sums, width, minDisparity, count, nullptr, nullptr, kept->costs);
-    }
-  } else if (enter != nullptr && leave != nullptr) {
-    UpdateColumnsFor<kPlanes, true, true, 0>(sums, width, minDisparity, count, enter, leave, nullptr);
+                     const RowPair* enter, const RowPair* leave) {
+  if (enter != nullptr && leave != nullptr) {
+    UpdateColumnsFor<kPlanes, true, true>(sums, width, minDisparity, count, enter, leave);
   } else if (enter != nullptr) {
-    UpdateColumnsFor<kPlanes, true, false, 0>(sums, width, minDisparity, count, enter, leave, nullptr);
+    UpdateColumnsFor<kPlanes, true, false>(sums, width, minDisparity, count, enter, leave);
   } else if (leave != nullptr) {
-    UpdateColumnsFor<kPlanes, false, true, 0>(sums, width, minDisparity, count, enter, leave, nullptr);
+    UpdateColumnsFor<kPlanes, false, true>(sums, width, minDisparity, count, enter, leave);
   }
 }
 
 void UpdateColumns(const ColumnSums& sums, int32_t width, int32_t minDisparity, int32_t count,
-                   const RowPair* enter, const RowPair* leave, const KeptRow* kept) {
+                   const RowPair* enter, const RowPair* leave) {
   const RowPair* any = enter != nullptr ? enter : leave;
   switch (any == nullptr ? 0 : any->censusPlanes) {
-    case 0: return UpdateColumnsOf<0>(sums, width, minDisparity, count, enter, leave, kept);
-    case 1: return UpdateColumnsOf<1>(sums, width, minDisparity, count, enter, leave, kept);
-    case 2: return UpdateColumnsOf<2>(sums, width, minDisparity, count, enter, leave, kept);
-    default: return UpdateColumnsOf<3>(sums, width, minDisparity, count, enter, leave, kept);
+    case 0: return UpdateColumnsOf<0>(sums, width, minDisparity, count, enter, leave);
+    case 1: return UpdateColumnsOf<1>(sums, width, minDisparity, count, enter, leave);
+    case 2: return UpdateColumnsOf<2>(sums, width, minDisparity, count, enter, leave);
+    default: return UpdateColumnsOf<3>(sums, width, minDisparity, count, enter, leave);
   }
 }
 
@@ -506,8 +483,8 @@ void sweepCosts(const ColumnSums& sums, int32_t radius, int32_t width, uint32_t*
 }
 
 void updateColumns(const ColumnSums& sums, int32_t width, int32_t minDisparity, int32_t count,
-                   const RowPair* enter, const RowPair* leave, const KeptRow* kept) {
-  HWY_DYNAMIC_DISPATCH(UpdateColumns)(sums, width, minDisparity, count, enter, leave, kept);
+                   const RowPair* enter, const RowPair* leave) {
+  HWY_DYNAMIC_DISPATCH(UpdateColumns)(sums, width, minDisparity, count, enter, leave);
 }
 
 void sweepRow(const ColumnSums& sums, int32_t radius, int32_t width, int32_t count,

@@ -39,23 +39,11 @@ struct RowPair {
   int32_t censusPlanes = 0;  // 0: samples, the SAD cost; 1..3: census code planes
 };
 
-// One window row's pixel costs e(x', d), kept from the update its row entered by so that the
-// update it leaves by takes them away without working them out again: width x lanes int16,
-// column x' at (x' - 1) * lanes. At the start of a window (`starting`) the column sums hold
-// rows outside (leave is null) and the update stores e_enter; at a step it holds e_leave on
-// entry (leave's samples are not read) and e_enter on return. A row outside stores 768 (or the
-// census bits) everywhere.
-struct KeptRow {
-  int16_t* costs;
-  bool starting;
-};
-
 // V(x', d) += e_enter(x', d) - e_leave(x', d) for every inside column x' in 1..width and every
 // lane whose d keeps x' - d inside 1..width (other lanes hold (2r+1) x 768 and do not change).
-// A null RowPair pointer means a row outside the frame (e = 768). With `kept`, e_leave comes
-// from it and e_enter goes into it (see KeptRow).
+// A null RowPair pointer means a row outside the frame (e = 768).
 void updateColumns(const ColumnSums& sums, int32_t width, int32_t minDisparity, int32_t count,
-                   const RowPair* enter, const RowPair* leave, const KeptRow* kept = nullptr);
+                   const RowPair* enter, const RowPair* leave);
 
 // What the sweep gives per left pixel X in 1..width, at index X - 1.
 struct SweepOutput {

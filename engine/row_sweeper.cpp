@@ -22,8 +22,6 @@ RowSweeper::RowSweeper(const StereoSnapshot& frames, int32_t firstRow, int32_t f
 
   // Filled by startAt: the census cost at radius 0 never uses them.
   m_columnCount = columnCount;
-  const int64_t keptBytes = int64_t{2 * setup.radius + 1} * m_width * m_lanes * int64_t{sizeof(int16_t)};
-  m_keepRows = keptBytes <= setup.keptRowsBytes;
 
   // The three channels of a reversed right row lie one after another in one buffer.
   m_pad = std::max(0, -setup.minDisparity);
@@ -79,15 +77,6 @@ const RowPair* RowSweeper::rowPair(int32_t y, int which) {
   return &pair;
 }
 
-const KeptRow* RowSweeper::keptRow(int32_t y, bool starting) {
-  if (!m_keepRows) return nullptr;
-  const int32_t window = 2 * m_setup.radius + 1;
-  if (m_keptRows.empty()) m_keptRows = filledVector(size_t(window) * m_width * m_lanes, int16_t{0});
-  const int32_t slot = ((y % window) + window) % window;
-  m_keptRow = {m_keptRows.data() + int64_t{slot} * m_width * m_lanes, starting};
-  return &m_keptRow;
-}
-
 bool RowSweeper::startAt(int32_t y, const std::function<bool()>& stopped) {
   // Every row outside: each real lane sums 2r+1 pixels of 768. Pad lanes never win.
   const auto outsideColumn = static_cast<int16_t>((2 * m_setup.radius + 1) * m_outsidePixel);
@@ -99,21 +88,19 @@ bool RowSweeper::startAt(int32_t y, const std::function<bool()>& stopped) {
   const ColumnSums sums = columnSums();
   for (int32_t row = y - m_setup.radius; row <= y + m_setup.radius; ++row) {
     if (stopped && stopped()) return false;
-    updateColumns(sums, m_width, m_setup.minDisparity, m_setup.count, rowPair(row, 0), nullptr,
-                  keptRow(row, true));
+    updateColumns(sums, m_width, m_setup.minDisparity, m_setup.count, rowPair(row, 0), nullptr);
   }
   return true;
 }
 
 void RowSweeper::stepTo(int32_t y) {
-  // The row leaving lies 2r + 1 rows from the row entering: both are the same kept row.
-  updateColumns(columnSums(), m_width, m_setup.minDisparity, m_setup.count, rowPair(y + m_setup.radius, 0),
-                m_keepRows ? nullptr : rowPair(y - m_setup.radius - 1, 1), keptRow(y + m_setup.radius, false));
+  updateColumns(columnSums(), m_width, m_setup.minDisparity, m_setup.count,
+                rowPair(y + m_setup.radius, 0), rowPair(y - m_setup.radius - 1, 1));
 }
 
 void RowSweeper::stepDownTo(int32_t y) {
-  updateColumns(columnSums(), m_width, m_setup.minDisparity, m_setup.count, rowPair(y - m_setup.radius, 0),
-                m_keepRows ? nullptr : rowPair(y + m_setup.radius + 1, 1), keptRow(y - m_setup.radius, false));
+  updateColumns(columnSums(), m_width, m_setup.minDisparity, m_setup.count,
+                rowPair(y - m_setup.radius, 0), rowPair(y + m_setup.radius + 1, 1));
 }
 
 void RowSweeper::sweep() {

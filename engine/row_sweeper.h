@@ -27,11 +27,7 @@ class RowSweeper {
     bool slice;             // C of every pixel and lane into sliceCosts
     const CensusCodes* census = nullptr;  // the census cost over these codes (the rows of
                                           // `frames`); null: the SAD cost
-    // The most memory the window rows' kept pixel costs may take (2r + 1 rows of width x lanes
-    // int16); beyond it each row's costs are worked out again when the row leaves the window.
-    int64_t keptRowsBytes = kKeptRowsBytes;
   };
-  static constexpr int64_t kKeptRowsBytes = int64_t{16} << 20;
 
   // frames holds frame rows firstRow..firstRow + frames.height() - 1 (1-based) of a frame of
   // frameHeight rows: rows outside 1..frameHeight cost 768 a pixel.
@@ -77,8 +73,6 @@ class RowSweeper {
 
  private:
   const RowPair* rowPair(int32_t y, int which);
-  // The kept costs of window row y (rows 2r + 1 apart share one); null when none are kept.
-  const KeptRow* keptRow(int32_t y, bool starting);
   ColumnSums columnSums() const {
     return {const_cast<int16_t*>(m_columns.data()), m_firstColumn, m_lanes, m_outsidePixel};
   }
@@ -98,9 +92,6 @@ class RowSweeper {
   int32_t m_firstColumn;     // the stored columns
   int32_t m_columnCount;     // stored columns
   std::vector<int16_t> m_columns;
-  bool m_keepRows = false;
-  std::vector<int16_t> m_keptRows;  // 2r + 1 rows of width x lanes, when m_keepRows
-  KeptRow m_keptRow{};
   int32_t m_pad;             // reversed right rows: readable from index -m_pad (dmin < 0)
   size_t m_channelSize;
   std::vector<int16_t> m_reversed[2];  // right rows, reversed and padded, for enter and leave
