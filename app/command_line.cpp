@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <utility>
+
 namespace {
 
 // Qt's own options, which QApplication takes out of the arguments itself: they are neither
@@ -10,6 +12,13 @@ const QStringList kQtOptionsWithValue = {
     "-stylesheet", "-display",          "-session",       "-name"};
 const QStringList kQtFlags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
 const QStringList kLanguages = {"ru", "en"};
+
+CommandLine lineOf(CommandLine::Action action, QString problem = {}) {
+  CommandLine line;
+  line.action = action;
+  line.problem = std::move(problem);
+  return line;
+}
 
 }  // namespace
 
@@ -26,27 +35,27 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     } else if (options && argument == "--") {
       options = false;
     } else if (options && (argument == "--help" || argument == "-h")) {
-      return {CommandLine::Action::Help, {}, {}};
+      return lineOf(CommandLine::Action::Help);
     } else if (options && argument == "--version") {
-      return {CommandLine::Action::Version, {}, {}};
+      return lineOf(CommandLine::Action::Version);
     } else if (options && argument == "--reset-settings") {
       line.resetSettings = true;
     } else if (options && (argument == "--lang" || argument.startsWith("--lang="))) {
       const bool joined = argument.startsWith("--lang=");
-      if (!joined && i + 1 >= arguments.size()) return {CommandLine::Action::Misuse, {}, "--lang needs ru or en"};
+      if (!joined && i + 1 >= arguments.size()) return lineOf(CommandLine::Action::Misuse, "--lang needs ru or en");
       const QString language = joined ? argument.mid(7) : arguments[++i];
       if (!kLanguages.contains(language)) {
-        return {CommandLine::Action::Misuse, {}, "--lang " + language + ": ru or en"};
+        return lineOf(CommandLine::Action::Misuse, "--lang " + language + ": ru or en");
       }
       line.language = language;
     } else if (options && argument.startsWith('-') && argument != "-") {
-      return {CommandLine::Action::Misuse, {}, "unknown option " + argument};
+      return lineOf(CommandLine::Action::Misuse, "unknown option " + argument);
     } else {
       line.frames.append(argument);
     }
   }
   if (line.frames.size() > 2) {
-    return {CommandLine::Action::Misuse, {}, "at most two frames: LEFT and RIGHT"};
+    return lineOf(CommandLine::Action::Misuse, "at most two frames: LEFT and RIGHT");
   }
   return line;
 }

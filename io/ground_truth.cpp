@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "core/page_memory.h"
 #include "io/file_bytes.h"
@@ -35,6 +36,12 @@ TruthLoad refuse(const std::string& name, TruthCause cause, const std::string& w
   TruthLoad load;
   load.reason = "cannot read " + name + ": " + why;
   load.cause = cause;
+  return load;
+}
+
+TruthLoad loadedTruth(engine::GroundTruth truth) {
+  TruthLoad load;
+  load.truth = std::move(truth);
   return load;
 }
 
@@ -176,7 +183,7 @@ TruthLoad decodePfm(std::span<const uint8_t> bytes, const std::string& name,
     const float stored = floatAt(data + k * size_t(channels) * sizeof(float), littleEndian);
     truth.disparity.push_back(truthValue(stored, std::isfinite(stored), scale));
   }
-  return {std::move(truth), ""};
+  return loadedTruth(std::move(truth));
 }
 
 bool isSixteenBit(QImage::Format format) {
@@ -232,7 +239,7 @@ TruthLoad decodePng(std::span<const uint8_t> bytes, const std::string& name,
   engine::GroundTruth truth{size.width(), size.height(), truthRoom(pixels)};
   truth.disparity.resize(pixels);
   readPngValues(image, options.scale.value_or(defaultScale), truth);
-  return {std::move(truth), ""};
+  return loadedTruth(std::move(truth));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(CommandLine, AFolderOpensTheSceneWithItsRange) {
   int maxDisparity = -1;
   bool calibrated = false;
   QTimer::singleShot(0, [&] {
-    QTest::qWaitFor([] { return Form1 != nullptr && !Form1->Label18->Caption().isEmpty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Form1 != nullptr && !Form1->Label18->Caption().isEmpty(); }, 5000));
     leftLabel = Form1->Label17->Caption();
     maxDisparity = DisparityPageOf(*Form1).Options->MaxDisparityBox->Value();
     calibrated = Form1->Study.calibration().has_value();

@@ -65,7 +65,9 @@ TEST(MutualMatches, GivesTheBruteForceMatchersPairsTiesIncluded) {
     const auto [left, right] = descriptors(c.leftRows, c.rightRows, c.repeats, 11);
     const std::vector<std::pair<int, int>> expected = literalMutualMatches(left, right);
     EXPECT_EQ(expected, mutualMatches(left, right));
-    if (c.rightRows >= 12) EXPECT_FALSE(expected.empty());  // the case tests something
+    if (c.rightRows >= 12) {
+      EXPECT_FALSE(expected.empty());  // the case tests something
+    }
   }
 }
 
