@@ -1,9 +1,12 @@
 #include "core/page_memory.h"
 
+#include <algorithm>
+#include <atomic>
 #include <new>
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <time.h>
 #endif
 
 namespace stereoprobe {
@@ -18,13 +21,45 @@ uintptr_t pageEnd(const void* data, size_t bytes) {
   return (reinterpret_cast<uintptr_t>(data) + bytes + kSmallPage - 1) & ~uintptr_t{kSmallPage - 1};
 }
 
+#ifdef __linux__
+constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
+
+// Set once a huge page has come slowly; from then on this process asks for small pages only.
+std::atomic<bool> hugePagesCold{false};
+
+// CPU nanoseconds of the calling thread, kernel time included: a host's stall shows there, and a
+// thread the scheduler sets aside for another does not look slow.
+int64_t threadCpuNanos() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// The kernel time one 2 MiB window may take before huge pages count as cold. On the virtual
+// machine we measure on a window of huge pages just freed by another process comes in about
+// 0.05 ms and one whose memory the host had taken back in 2.2 ms, while 512 small pages come in
+// 0.6 ms whether hot or cold (128 MB: 3 ms hot, 230 to 290 ms cold; small pages 37 to 42 ms).
+// Twice the small pages' time is slow by any of these.
+constexpr int64_t kColdWindowNanos = 1'200'000;
+#endif
+
 }  // namespace
+
+bool hugePagesHaveComeSlowly() {
+#ifdef __linux__
+  return hugePagesCold.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
 
 void adviseHugePages(void* data, size_t bytes) {
 #ifdef __linux__
   const uintptr_t first = (pageStart(data) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
   const uintptr_t end = pageEnd(data, bytes) & ~uintptr_t{kHugePage - 1};
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  if (end <= first) return;
+  ::madvise(reinterpret_cast<void*>(first), end - first,
+            hugePagesHaveComeSlowly() ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
 #else
   (void)data;
   (void)bytes;
@@ -33,10 +68,31 @@ void adviseHugePages(void* data, size_t bytes) {
 
 void populate(void* data, size_t bytes) {
 #ifdef __linux__
-  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
   if (bytes == 0) return;
   const uintptr_t start = pageStart(data);
-  ::madvise(reinterpret_cast<void*>(start), pageEnd(data, bytes) - start, kPopulateWrite);
+  const uintptr_t end = pageEnd(data, bytes);
+  if (hugePagesHaveComeSlowly()) {
+    ::madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite);
+    return;
+  }
+  // Window by window, each timed: the first that comes slowly turns huge pages off for the rest
+  // of the range and for every range after it. Small pages cost the same in such a window, so a
+  // window judged slow without being huge changes nothing but the advice.
+  for (uintptr_t at = start; at < end;) {
+    const uintptr_t next = std::min(end, (at + kHugePage) & ~uintptr_t{kHugePage - 1});
+    const int64_t before = threadCpuNanos();
+    ::madvise(reinterpret_cast<void*>(at), next - at, kPopulateWrite);
+    const bool whole = next - at == kHugePage;
+    if (whole && threadCpuNanos() - before > kColdWindowNanos) {
+      hugePagesCold.store(true, std::memory_order_relaxed);
+      if (next < end) {
+        ::madvise(reinterpret_cast<void*>(next), end - next, MADV_NOHUGEPAGE);
+        ::madvise(reinterpret_cast<void*>(next), end - next, kPopulateWrite);
+      }
+      return;
+    }
+    at = next;
+  }
 #else
   (void)data;
   (void)bytes;
@@ -52,7 +108,7 @@ PageBlock::PageBlock(size_t bytes) : m_bytes(bytes) {
   if (huge) m_bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
   void* memory = ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
-  if (huge) ::madvise(memory, m_bytes, MADV_HUGEPAGE);
+  if (huge) ::madvise(memory, m_bytes, hugePagesHaveComeSlowly() ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
   populate(memory, bytes);
   m_data = static_cast<std::byte*>(memory);
 #else

@@ -16,9 +16,20 @@ namespace stereoprobe {
 // pages and mapped before it is written (MADV_POPULATE_WRITE, Linux 5.14 on; elsewhere the
 // advice is ignored and the pages fault in as before). A populated range is resident at once,
 // written or not: ask for the size that is used.
+//
+// Huge pages are fast only while they are hot. A virtual machine that reports its free memory
+// to the host (free page reporting, in blocks of 2 MiB: the very blocks a huge page takes) gets
+// each such block back from the host at its next use, and there a huge page costs more than its
+// 512 small pages (measured: 2.2 ms against 0.6 ms). A process run now and then, as a user runs
+// the tools, meets mostly such blocks; one run right after another meets the blocks the last
+// one freed. So populate() times each 2 MiB window it maps, and the first that comes slowly
+// turns huge pages off for the rest of the process: its later advice asks for small pages.
 
 inline constexpr size_t kHugePage = size_t{2} << 20;  // bytes: x86-64's transparent huge page
 inline constexpr size_t kSmallPage = 4096;            // bytes
+
+// True once a window has come slowly (see above): huge pages are no longer asked for.
+bool hugePagesHaveComeSlowly();
 
 // Asks for transparent huge pages over the whole 2 MiB windows of the pages that hold
 // [data, data + bytes), before anything there is touched: each window then costs one fault
@@ -26,8 +37,8 @@ inline constexpr size_t kSmallPage = 4096;            // bytes
 // harmless. Advice only: fine if the system ignores it, and harmless for memory in use.
 void adviseHugePages(void* data, size_t bytes);
 
-// Maps the pages that hold [data, data + bytes) in one call instead of one fault each. Memory
-// already mapped keeps its contents.
+// Maps the pages that hold [data, data + bytes) in a few calls instead of one fault each, 2 MiB
+// windows timed as above. Memory already mapped keeps its contents.
 void populate(void* data, size_t bytes);
 
 // Room for `count` elements in an empty vector, on pages advised and mapped before it is filled.
