@@ -72,7 +72,7 @@ Outcome rectifyCalibrated(const ColourFrame& left, const ColourFrame& right, con
   if (std::optional<Refusal> problem = sizeProblem(left, right)) return *problem;
   const cv::Size size(left.width, left.height);
   if (std::optional<Refusal> problem = calibrationProblem(calibration, size, alpha)) return *problem;
-  useHugePagesForLargeMats();
+  const KeptMatMemory keptMemory;
   cv::setRNGSeed(int(kSeed));
   const cv::Matx33d m1(calibration.leftMatrix.data());
   const cv::Matx33d m2(calibration.rightMatrix.data());

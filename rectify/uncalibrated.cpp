@@ -128,7 +128,7 @@ cv::Mat warped(const cv::Mat& rgb, const cv::Matx33d& h) {
 
 Outcome rectifyUncalibrated(const ColourFrame& left, const ColourFrame& right, const std::atomic<bool>* stop) {
   if (std::optional<Refusal> problem = sizeProblem(left, right)) return *problem;
-  useHugePagesForLargeMats();
+  const KeptMatMemory keptMemory;
   cv::setRNGSeed(int(kSeed));
   const cv::Mat leftRgb = matOf(left);
   const cv::Mat rightRgb = matOf(right);

@@ -48,5 +48,41 @@ TEST(LargeMats, GiveTheirMemoryBackWhenReleased) {
   EXPECT_LT(testing::residentBytes() - before, int64_t{64} << 20);
 }
 
+// Within a KeptMatMemory a released Mat's memory serves the next Mat of its size (SIFT's second
+// frame asks for the first one's pyramid again); a Mat of another size gets memory of its own;
+// when the scope ends the kept memory goes back, and a Mat made inside it that is still in use
+// keeps what it holds.
+TEST(LargeMats, KeptWhileAScopeLivesAndGivenBackAtItsEnd) {
+  if (testing::underAddressSanitizer()) GTEST_SKIP() << "memory figures are meaningless under the sanitizers";
+  const int64_t before = testing::residentBytes();
+  cv::Mat survivor;
+  {
+    const KeptMatMemory kept;
+    const uchar* first = nullptr;
+    {
+      cv::Mat m(1110, 1282, CV_32FC1);
+      m.setTo(1.0f);
+      first = m.data;
+    }
+    const int64_t keptResident = testing::residentBytes();
+    EXPECT_GT(keptResident - before, int64_t{5} << 20);  // m's 5.4 MiB were kept, not given back
+    cv::Mat again(1110, 1282, CV_32FC1);
+    EXPECT_EQ(first, again.data);
+    again.setTo(2.0f);
+    EXPECT_LT(testing::residentBytes() - keptResident, int64_t{1} << 20);
+    EXPECT_EQ(2.0f, again.at<float>(1109, 1281));
+
+    cv::Mat other(2048, 2048, CV_32FC1);
+    EXPECT_NE(first, other.data);
+
+    survivor = cv::Mat(1024, 2048, CV_32FC1, cv::Scalar(3.0f));
+    for (int k = 0; k < 16; ++k) cv::Mat(1024, 2048, CV_32FC1).setTo(float(k));
+  }
+  EXPECT_EQ(3.0f, survivor.at<float>(1023, 2047));
+  EXPECT_LT(testing::residentBytes() - before, int64_t{24} << 20);  // the survivor's 8 MiB and change
+  survivor.release();
+  EXPECT_LT(testing::residentBytes() - before, int64_t{12} << 20);
+}
+
 }  // namespace
 }  // namespace stereoprobe::rectify
