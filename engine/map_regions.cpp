@@ -82,8 +82,9 @@ MapRegions mapRegionsOf(const FrameSums& left, const DisparityResult& map, const
       [&] { curve(Confidence::Cost); },
       [&] { curve(Confidence::Curvature); },
   };
-  const auto cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  runTasks(tasks, std::min(cores, static_cast<int32_t>(tasks.size())));
+  // The cores this process may use, not the machine's: beyond them the four tasks would only take
+  // turns, each with a frame of keys of its own.
+  runTasks(tasks, std::min(detail::usableCores(), static_cast<int32_t>(tasks.size())));
   return figures;
 }
 
