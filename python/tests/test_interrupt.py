@@ -67,8 +67,9 @@ def test_ctrl_c_stops_a_long_map_within_a_row_of_work(wakeup):
 
 
 def test_other_threads_run_while_a_map_is_computed():
+    # Some 0.2 s on one thread of a fast core: long enough for the ticks to show on any machine.
     rng = np.random.default_rng(2)
-    left = rng.integers(0, 256, (768, 1024, 3), dtype=np.uint8)
+    left = rng.integers(0, 256, (1536, 1024, 3), dtype=np.uint8)
     right = np.roll(left, -3, axis=1)
     ticks, done = [], threading.Event()
 
