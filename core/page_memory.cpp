@@ -1,7 +1,6 @@
 #include "core/page_memory.h"
 
 #include <algorithm>
-#include <atomic>
 #include <new>
 
 #ifdef __linux__
@@ -24,9 +23,6 @@ uintptr_t pageEnd(const void* data, size_t bytes) {
 #ifdef __linux__
 constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
 
-// Set once a huge page has come slowly; from then on this process asks for small pages only.
-std::atomic<bool> hugePagesCold{false};
-
 // CPU nanoseconds of the calling thread, kernel time included: a host's stall shows there, and a
 // thread the scheduler sets aside for another does not look slow.
 int64_t threadCpuNanos() {
@@ -45,21 +41,12 @@ constexpr int64_t kColdWindowNanos = 1'200'000;
 
 }  // namespace
 
-bool hugePagesHaveComeSlowly() {
-#ifdef __linux__
-  return hugePagesCold.load(std::memory_order_relaxed);
-#else
-  return false;
-#endif
-}
-
 void adviseHugePages(void* data, size_t bytes) {
 #ifdef __linux__
   const uintptr_t first = (pageStart(data) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
   const uintptr_t end = pageEnd(data, bytes) & ~uintptr_t{kHugePage - 1};
   if (end <= first) return;
-  ::madvise(reinterpret_cast<void*>(first), end - first,
-            hugePagesHaveComeSlowly() ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 #else
   (void)data;
   (void)bytes;
@@ -71,20 +58,16 @@ void populate(void* data, size_t bytes) {
   if (bytes == 0) return;
   const uintptr_t start = pageStart(data);
   const uintptr_t end = pageEnd(data, bytes);
-  if (hugePagesHaveComeSlowly()) {
-    ::madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite);
-    return;
-  }
   // Window by window, each timed: the first that comes slowly turns huge pages off for the rest
-  // of the range and for every range after it. Small pages cost the same in such a window, so a
-  // window judged slow without being huge changes nothing but the advice.
+  // of the range. The next range tries them again: memory this process has just given back, or
+  // another process, comes hot. A window judged slow without being huge (small pages cost the
+  // same in such a window) changes nothing but the advice.
   for (uintptr_t at = start; at < end;) {
     const uintptr_t next = std::min(end, (at + kHugePage) & ~uintptr_t{kHugePage - 1});
     const int64_t before = threadCpuNanos();
     ::madvise(reinterpret_cast<void*>(at), next - at, kPopulateWrite);
     const bool whole = next - at == kHugePage;
     if (whole && threadCpuNanos() - before > kColdWindowNanos) {
-      hugePagesCold.store(true, std::memory_order_relaxed);
       if (next < end) {
         ::madvise(reinterpret_cast<void*>(next), end - next, MADV_NOHUGEPAGE);
         ::madvise(reinterpret_cast<void*>(next), end - next, kPopulateWrite);
@@ -108,7 +91,7 @@ PageBlock::PageBlock(size_t bytes) : m_bytes(bytes) {
   if (huge) m_bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
   void* memory = ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
-  if (huge) ::madvise(memory, m_bytes, hugePagesHaveComeSlowly() ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
+  if (huge) ::madvise(memory, m_bytes, MADV_HUGEPAGE);
   populate(memory, bytes);
   m_data = static_cast<std::byte*>(memory);
 #else

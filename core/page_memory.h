@@ -22,14 +22,12 @@ namespace stereoprobe {
 // each such block back from the host at its next use, and there a huge page costs more than its
 // 512 small pages (measured: 2.2 ms against 0.6 ms). A process run now and then, as a user runs
 // the tools, meets mostly such blocks; one run right after another meets the blocks the last
-// one freed. So populate() times each 2 MiB window it maps, and the first that comes slowly
-// turns huge pages off for the rest of the process: its later advice asks for small pages.
+// one freed, and a long-lived process the blocks it freed itself. So populate() times each
+// 2 MiB window it maps, and the first that comes slowly turns huge pages off for the rest of
+// that range: a range costs at most one slow window more than small pages would.
 
 inline constexpr size_t kHugePage = size_t{2} << 20;  // bytes: x86-64's transparent huge page
 inline constexpr size_t kSmallPage = 4096;            // bytes
-
-// True once a window has come slowly (see above): huge pages are no longer asked for.
-bool hugePagesHaveComeSlowly();
 
 // Asks for transparent huge pages over the whole 2 MiB windows of the pages that hold
 // [data, data + bytes), before anything there is touched: each window then costs one fault
