@@ -14,6 +14,10 @@
 // "ms"); beyond_ms = the whole process minus that (start, reading and decoding both frames,
 // exit); opencv_ms; ratio = median ms over median opencv_ms; worst = the largest ratio of one
 // iteration's ms to the OpenCV time taken right after it.
+//
+// The "_spaced" cases wait 3 s before each child, as a user's runs are spaced: on the virtual
+// machine we measure on, memory freed for more than about 2 s has gone back to the host, and a
+// fresh process then meets it cold (runs back to back meet the memory the last one freed).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -158,7 +162,8 @@ class Reference {
 
 #endif  // STEREOPROBE_BENCH_OPENCV
 
-void BM_Process(benchmark::State& state, Method method, int32_t width, int32_t height, const char* form) {
+void BM_Process(benchmark::State& state, Method method, int32_t width, int32_t height, const char* form,
+                std::chrono::seconds pause) {
   const Frames& frames = framesOf(width, height);
   const std::string tool = bench::besideThisProgram("stereoprobe-disparity");
   std::vector<std::string> arguments = {frames.folder + "/left." + form, frames.folder + "/right." + form,
@@ -170,6 +175,7 @@ void BM_Process(benchmark::State& state, Method method, int32_t width, int32_t h
 #endif
   std::vector<double> walls, computations, beyond, theirs, ratios;
   for (auto _ : state) {
+    std::this_thread::sleep_for(pause);  // outside the iteration's time, which is the child's
     const std::optional<bench::ChildRun> run = bench::runChild(tool, arguments);
     const std::optional<double> ms = run ? millisecondsOf(run->out) : std::nullopt;
     if (!ms) {
@@ -198,14 +204,17 @@ void BM_Process(benchmark::State& state, Method method, int32_t width, int32_t h
 }  // namespace
 
 // Each case: kIterations fresh processes, the wall time of each the iteration's time.
-#define STEREOPROBE_REGISTER(method, name)                                                           \
-  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_png, method, 1282, 1110, "png")                 \
-      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                   \
-  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_bmp, method, 1282, 1110, "bmp")                 \
-      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                   \
-  BENCHMARK_CAPTURE(BM_Process, name##_2048x1536_png, method, 2048, 1536, "png")                 \
-      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                   \
-  BENCHMARK_CAPTURE(BM_Process, name##_2048x1536_bmp, method, 2048, 1536, "bmp")                 \
+#define STEREOPROBE_REGISTER(method, name)                                                             \
+  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_png, method, 1282, 1110, "png", std::chrono::seconds(0)) \
+      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                     \
+  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_bmp, method, 1282, 1110, "bmp", std::chrono::seconds(0)) \
+      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                     \
+  BENCHMARK_CAPTURE(BM_Process, name##_2048x1536_png, method, 2048, 1536, "png", std::chrono::seconds(0)) \
+      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                     \
+  BENCHMARK_CAPTURE(BM_Process, name##_2048x1536_bmp, method, 2048, 1536, "bmp", std::chrono::seconds(0)) \
+      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                     \
+  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_png_spaced, method, 1282, 1110, "png",                   \
+                    std::chrono::seconds(3))                                                           \
       ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 STEREOPROBE_REGISTER(Method::PlainRule, plain_rule_r4);

@@ -1,6 +1,7 @@
 #include "core/page_memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #ifdef __linux__
@@ -22,6 +23,22 @@ uintptr_t pageEnd(const void* data, size_t bytes) {
 
 #ifdef __linux__
 constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
+
+// Until this moment of the monotonic clock (nanoseconds) huge pages are not asked for: a window
+// that came slowly says the free huge blocks are cold for now. After it they are tried again:
+// memory the process gives back meanwhile comes back hot. Half a second is longer than a
+// fresh process of the command-line tools takes to set its buffers up, and short beside a
+// long-lived one (the window, stereoprobe-eval over many scenes, Python).
+std::atomic<int64_t> coldUntil{0};
+constexpr int64_t kColdNanos = 500'000'000;
+
+int64_t monotonicNanos() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+bool hugePagesCold() { return monotonicNanos() < coldUntil.load(std::memory_order_relaxed); }
 
 // CPU nanoseconds of the calling thread, kernel time included: a host's stall shows there, and a
 // thread the scheduler sets aside for another does not look slow.
@@ -45,7 +62,7 @@ void adviseHugePages(void* data, size_t bytes) {
 #ifdef __linux__
   const uintptr_t first = (pageStart(data) + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
   const uintptr_t end = pageEnd(data, bytes) & ~uintptr_t{kHugePage - 1};
-  if (end <= first) return;
+  if (end <= first || hugePagesCold()) return;
   ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 #else
   (void)data;
@@ -58,16 +75,26 @@ void populate(void* data, size_t bytes) {
   if (bytes == 0) return;
   const uintptr_t start = pageStart(data);
   const uintptr_t end = pageEnd(data, bytes);
+  const uintptr_t firstWindow = (start + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+  const uintptr_t endWindow = end & ~uintptr_t{kHugePage - 1};
+  if (hugePagesCold()) {
+    // Advice given before huge pages turned cold is taken back.
+    if (endWindow > firstWindow) {
+      ::madvise(reinterpret_cast<void*>(firstWindow), endWindow - firstWindow, MADV_NOHUGEPAGE);
+    }
+    ::madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite);
+    return;
+  }
   // Window by window, each timed: the first that comes slowly turns huge pages off for the rest
-  // of the range. The next range tries them again: memory this process has just given back, or
-  // another process, comes hot. A window judged slow without being huge (small pages cost the
-  // same in such a window) changes nothing but the advice.
+  // of the range and, for a while, for every range after it. A window judged slow without being
+  // huge (small pages cost the same in such a window) changes nothing but the advice.
   for (uintptr_t at = start; at < end;) {
     const uintptr_t next = std::min(end, (at + kHugePage) & ~uintptr_t{kHugePage - 1});
     const int64_t before = threadCpuNanos();
     ::madvise(reinterpret_cast<void*>(at), next - at, kPopulateWrite);
     const bool whole = next - at == kHugePage;
     if (whole && threadCpuNanos() - before > kColdWindowNanos) {
+      coldUntil.store(monotonicNanos() + kColdNanos, std::memory_order_relaxed);
       if (next < end) {
         ::madvise(reinterpret_cast<void*>(next), end - next, MADV_NOHUGEPAGE);
         ::madvise(reinterpret_cast<void*>(next), end - next, kPopulateWrite);
@@ -91,7 +118,7 @@ PageBlock::PageBlock(size_t bytes) : m_bytes(bytes) {
   if (huge) m_bytes = (bytes + kHugePage - 1) & ~(kHugePage - 1);
   void* memory = ::mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
-  if (huge) ::madvise(memory, m_bytes, MADV_HUGEPAGE);
+  if (huge) adviseHugePages(memory, m_bytes);
   populate(memory, bytes);
   m_data = static_cast<std::byte*>(memory);
 #else

@@ -24,7 +24,7 @@ namespace stereoprobe {
 // the tools, meets mostly such blocks; one run right after another meets the blocks the last
 // one freed, and a long-lived process the blocks it freed itself. So populate() times each
 // 2 MiB window it maps, and the first that comes slowly turns huge pages off for the rest of
-// that range: a range costs at most one slow window more than small pages would.
+// the range and for every range of the next half second, after which they are tried again.
 
 inline constexpr size_t kHugePage = size_t{2} << 20;  // bytes: x86-64's transparent huge page
 inline constexpr size_t kSmallPage = 4096;            // bytes
