@@ -32,6 +32,10 @@ constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers 
 std::atomic<int64_t> coldUntil{0};
 constexpr int64_t kColdNanos = 500'000'000;
 
+// Slow windows met one after the other, in any range of any thread; a fast one starts again at 0.
+std::atomic<int32_t> slowInARow{0};
+constexpr int32_t kSlowWindowsForCold = 2;
+
 int64_t monotonicNanos() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -85,21 +89,27 @@ void populate(void* data, size_t bytes) {
     ::madvise(reinterpret_cast<void*>(start), end - start, kPopulateWrite);
     return;
   }
-  // Window by window, each timed: the first that comes slowly turns huge pages off for the rest
-  // of the range and, for a while, for every range after it. A window judged slow without being
-  // huge (small pages cost the same in such a window) changes nothing but the advice.
+  // Window by window, each timed. One slow window alone happens among hot ones (a block the
+  // host had just taken back); two in a row say the free blocks are cold, and then huge pages
+  // are turned off for the rest of the range and, for a while, for every range after it. A
+  // window judged slow without being huge (small pages cost the same in such a window) changes
+  // nothing but the advice.
   for (uintptr_t at = start; at < end;) {
     const uintptr_t next = std::min(end, (at + kHugePage) & ~uintptr_t{kHugePage - 1});
     const int64_t before = threadCpuNanos();
     ::madvise(reinterpret_cast<void*>(at), next - at, kPopulateWrite);
-    const bool whole = next - at == kHugePage;
-    if (whole && threadCpuNanos() - before > kColdWindowNanos) {
-      coldUntil.store(monotonicNanos() + kColdNanos, std::memory_order_relaxed);
-      if (next < end) {
-        ::madvise(reinterpret_cast<void*>(next), end - next, MADV_NOHUGEPAGE);
-        ::madvise(reinterpret_cast<void*>(next), end - next, kPopulateWrite);
+    if (next - at == kHugePage) {
+      const bool slow = threadCpuNanos() - before > kColdWindowNanos;
+      if (!slow) {
+        slowInARow.store(0, std::memory_order_relaxed);
+      } else if (slowInARow.fetch_add(1, std::memory_order_relaxed) + 1 >= kSlowWindowsForCold) {
+        coldUntil.store(monotonicNanos() + kColdNanos, std::memory_order_relaxed);
+        if (next < end) {
+          ::madvise(reinterpret_cast<void*>(next), end - next, MADV_NOHUGEPAGE);
+          ::madvise(reinterpret_cast<void*>(next), end - next, kPopulateWrite);
+        }
+        return;
       }
-      return;
     }
     at = next;
   }
