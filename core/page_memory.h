@@ -23,8 +23,8 @@ namespace stereoprobe {
 // 512 small pages (measured: 2.2 ms against 0.6 ms). A process run now and then, as a user runs
 // the tools, meets mostly such blocks; one run right after another meets the blocks the last
 // one freed, and a long-lived process the blocks it freed itself. So populate() times each
-// 2 MiB window it maps, and the first that comes slowly turns huge pages off for the rest of
-// the range and for every range of the next half second, after which they are tried again.
+// 2 MiB window it maps, and two slow windows in a row turn huge pages off for the rest of the
+// range and for every range of the next half second, after which they are tried again.
 
 inline constexpr size_t kHugePage = size_t{2} << 20;  // bytes: x86-64's transparent huge page
 inline constexpr size_t kSmallPage = 4096;            // bytes
