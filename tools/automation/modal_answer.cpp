@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace stereoprobe::automation {
@@ -30,10 +31,19 @@ FileChoice::FileChoice(const QString& path, std::function<void()> beforeConfirm)
   listen([path, beforeConfirm](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     if (dialog == nullptr) return false;
-    dialog->selectFile(path);
+    // The path typed into the file name box, as a user types it. selectFile() leaves that box
+    // alone once it has the focus, which on a busy machine it may have before the first poll:
+    // the dialog then took its own folder for the choice and stayed open.
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) {
+      name->setText(path);
+    } else {
+      dialog->selectFile(path);
+    }
     if (beforeConfirm) beforeConfirm();
     static_cast<QDialog*>(dialog)->accept();
-    return true;
+    // Still open (the choice not taken): the next poll chooses again. A question the dialog asks
+    // in turn (a file to replace) ends the choice too.
+    return !dialog->isVisible() || QApplication::activeModalWidget() != dialog;
   });
 }
 
