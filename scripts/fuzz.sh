@@ -67,7 +67,7 @@ done
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTEREOPROBE_FUZZ=ON -DSTEREOPROBE_GUI=OFF -DSTEREOPROBE_TESTS=OFF -DSTEREOPROBE_BENCH=OFF
-cmake --build "$build" -j "$jobs" --target $(printf '%s\n' "${programs[@]}" | sort -u)
+cmake --build "$build" -j "$(nproc)" --target $(printf '%s\n' "${programs[@]}" | sort -u)
 
 artifacts="$build/fuzz/artifacts"
 mkdir -p "$artifacts"

@@ -7,7 +7,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-asan"
-jobs="${STEREOPROBE_JOBS:-2}"
+jobs="${STEREOPROBE_JOBS:-2}"  # tests at once; the build takes every core
 
 # The window is built whenever its folders are there. The benchmarks and the screenshot program
 # are not: no test runs them, and building them under the sanitizers only costs CI time.
@@ -18,7 +18,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTEREOPROBE_SANITIZE=address,undefined \
   -DSTEREOPROBE_GUI="$gui" -DSTEREOPROBE_BENCH=OFF -DSTEREOPROBE_SCREENSHOT=OFF \
   -DSTEREOPROBE_TESTS=ON
-cmake --build "$build" -j "$jobs"
+cmake --build "$build" -j "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:${ASAN_OPTIONS:-}"
