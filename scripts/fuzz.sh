@@ -30,7 +30,6 @@ fi
 seconds="${1:-60}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
-jobs="${STEREOPROBE_JOBS:-2}"
 
 compiler="${STEREOPROBE_FUZZ_CXX:-}"
 if [[ -z "$compiler" ]]; then
