@@ -12,7 +12,8 @@ namespace stereoprobe {
 // values a load gives (0..255, -1 past the end of a cut-off file), so each plane row is one
 // run of a file's or a picture's row: a load writes it row by row, with no transposition, and
 // the engine takes it as it is. Half the memory of the pair's 32-bit layout. The memory is a
-// PageBlock: on huge pages, mapped before it is written, kept while the frames that follow fit.
+// PageBlock: on huge pages while they come fast, mapped before it is written, kept while the
+// frames that follow fit.
 class FramePlanes {
  public:
   FramePlanes() = default;  // 0 x 0

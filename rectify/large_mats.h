@@ -6,8 +6,9 @@ namespace stereoprobe::rectify {
 // fresh pyramid buffers for a 1282 x 1110 frame; on the project's machine (a virtual one) a page
 // fault costs over 10 microseconds, and the first SIFT of a process spent 0.17 s in them, more
 // than the calibrated way's whole time once warm. On huge pages those buffers take one fault per
-// 2 MiB, while huge pages come fast (core/page_memory.h). Installed once, as OpenCV's default allocator for the process: OpenCV is used by this
-// layer alone, and Mats allocated before keep the allocator that made them.
+// 2 MiB, while huge pages come fast (core/page_memory.h). Installed once, as OpenCV's default
+// allocator for the process: OpenCV is used by this layer alone, and Mats allocated before keep
+// the allocator that made them.
 void useHugePagesForLargeMats();
 
 // While one of these lives (the allocator above installed), the memory of a large Mat released is
