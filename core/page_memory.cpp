@@ -24,9 +24,9 @@ uintptr_t pageEnd(const void* data, size_t bytes) {
 #ifdef __linux__
 constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers lack
 
-// Until this moment of the monotonic clock (nanoseconds) huge pages are not asked for: a window
-// that came slowly says the free huge blocks are cold for now. After it they are tried again:
-// memory the process gives back meanwhile comes back hot. Half a second is longer than a
+// Until this moment of the monotonic clock (nanoseconds) huge pages are not asked for: windows
+// that came slowly one after the other say the free huge blocks are cold for now. After it they
+// are tried again: memory the process gives back meanwhile comes back hot. Half a second is longer than a
 // fresh process of the command-line tools takes to set its buffers up, and short beside a
 // long-lived one (the window, stereoprobe-eval over many scenes, Python).
 std::atomic<int64_t> coldUntil{0};
