@@ -7,10 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 #include "engine/census.h"
 #include "engine/decision.h"
 #include "engine/large_buffer.h"
@@ -185,14 +181,6 @@ DisparityResult emptyResult(int32_t width, int32_t height, const Extras& extras,
   for (std::thread& thread : helper) thread.join();
   if (failure) std::rethrow_exception(failure);
   return result;
-}
-
-int32_t usableCores() {
-#ifdef __linux__
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
-#endif
-  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
 }
 
 }  // namespace detail

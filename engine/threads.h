@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/usable_cores.h"
+
 namespace stereoprobe::engine::detail {
 
-// The cores this process may run on: its affinity mask where the system has one (a container
-// or taskset may allow fewer than the machine has, and each thread holds its own rows).
-int32_t usableCores();
+// The cores this process may run on (each thread holds its own rows, so no more are started).
+using stereoprobe::usableCores;
 
 // Starts `work` on one more thread; false when the system gives none (no memory for its stack,
 // a limit on threads reached), and the caller then carries on with the threads it has: every

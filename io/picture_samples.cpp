@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/usable_cores.h"
+
 namespace stereoprobe::io {
 
 namespace {
@@ -110,7 +112,7 @@ void transpose(const QImage& picture, SampleColumns samples, const Read& read) {
   const int32_t width = picture.width();
   const uint32_t threads = int64_t{width} * picture.height() < kSharedPixels
                                ? 1
-                               : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+                               : uint32_t(std::clamp(usableCores(), 1, int32_t(kMostThreads)));
   // Part k takes columns [k * width / threads, (k + 1) * width / threads); part 0 is this
   // thread's, and a part whose thread cannot be had is done here too.
   auto part = [&](uint32_t k) {
