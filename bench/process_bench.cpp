@@ -204,17 +204,18 @@ void BM_Process(benchmark::State& state, Method method, int32_t width, int32_t h
 }  // namespace
 
 // Each case: kIterations fresh processes, the wall time of each the iteration's time.
-#define STEREOPROBE_REGISTER(method, name)                                                             \
-  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_png, method, 1282, 1110, "png", std::chrono::seconds(0)) \
-      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                     \
-  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_bmp, method, 1282, 1110, "bmp", std::chrono::seconds(0)) \
-      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                     \
-  BENCHMARK_CAPTURE(BM_Process, name##_2048x1536_png, method, 2048, 1536, "png", std::chrono::seconds(0)) \
-      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                     \
-  BENCHMARK_CAPTURE(BM_Process, name##_2048x1536_bmp, method, 2048, 1536, "bmp", std::chrono::seconds(0)) \
-      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                     \
-  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_png_spaced, method, 1282, 1110, "png",                   \
-                    std::chrono::seconds(3))                                                           \
+constexpr std::chrono::seconds kBackToBack{0};
+constexpr std::chrono::seconds kSpaced{3};
+#define STEREOPROBE_REGISTER(method, name)                                                          \
+  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_png, method, 1282, 1110, "png", kBackToBack)       \
+      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                  \
+  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_bmp, method, 1282, 1110, "bmp", kBackToBack)       \
+      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                  \
+  BENCHMARK_CAPTURE(BM_Process, name##_2048x1536_png, method, 2048, 1536, "png", kBackToBack)       \
+      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                  \
+  BENCHMARK_CAPTURE(BM_Process, name##_2048x1536_bmp, method, 2048, 1536, "bmp", kBackToBack)       \
+      ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);                  \
+  BENCHMARK_CAPTURE(BM_Process, name##_1282x1110_png_spaced, method, 1282, 1110, "png", kSpaced)    \
       ->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 STEREOPROBE_REGISTER(Method::PlainRule, plain_rule_r4);

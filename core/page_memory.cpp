@@ -26,9 +26,9 @@ constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, which older headers 
 
 // Until this moment of the monotonic clock (nanoseconds) huge pages are not asked for: windows
 // that came slowly one after the other say the free huge blocks are cold for now. After it they
-// are tried again: memory the process gives back meanwhile comes back hot. Half a second is longer than a
-// fresh process of the command-line tools takes to set its buffers up, and short beside a
-// long-lived one (the window, stereoprobe-eval over many scenes, Python).
+// are tried again: memory the process gives back meanwhile comes back hot. Half a second is
+// longer than a fresh process of the command-line tools takes to set its buffers up, and short
+// beside a long-lived one (the window, stereoprobe-eval over many scenes, Python).
 std::atomic<int64_t> coldUntil{0};
 constexpr int64_t kColdNanos = 500'000'000;
 
@@ -36,21 +36,19 @@ constexpr int64_t kColdNanos = 500'000'000;
 std::atomic<int32_t> slowInARow{0};
 constexpr int32_t kSlowWindowsForCold = 2;
 
-int64_t monotonicNanos() {
+int64_t nanosecondsOf(clockid_t clock) {
   timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  ::clock_gettime(clock, &now);
   return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-bool hugePagesCold() { return monotonicNanos() < coldUntil.load(std::memory_order_relaxed); }
+int64_t monotonicNanos() { return nanosecondsOf(CLOCK_MONOTONIC); }
 
 // CPU nanoseconds of the calling thread, kernel time included: a host's stall shows there, and a
 // thread the scheduler sets aside for another does not look slow.
-int64_t threadCpuNanos() {
-  timespec now{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
+int64_t threadCpuNanos() { return nanosecondsOf(CLOCK_THREAD_CPUTIME_ID); }
+
+bool hugePagesCold() { return monotonicNanos() < coldUntil.load(std::memory_order_relaxed); }
 
 // The kernel time one 2 MiB window may take before huge pages count as cold. On the virtual
 // machine we measure on a window of huge pages just freed by another process comes in about
@@ -79,10 +77,10 @@ void populate(void* data, size_t bytes) {
   if (bytes == 0) return;
   const uintptr_t start = pageStart(data);
   const uintptr_t end = pageEnd(data, bytes);
-  const uintptr_t firstWindow = (start + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
-  const uintptr_t endWindow = end & ~uintptr_t{kHugePage - 1};
   if (hugePagesCold()) {
     // Advice given before huge pages turned cold is taken back.
+    const uintptr_t firstWindow = (start + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+    const uintptr_t endWindow = end & ~uintptr_t{kHugePage - 1};
     if (endWindow > firstWindow) {
       ::madvise(reinterpret_cast<void*>(firstWindow), endWindow - firstWindow, MADV_NOHUGEPAGE);
     }

@@ -13,8 +13,6 @@ namespace stereoprobe::rectify {
 
 namespace {
 
-constexpr size_t kHugePage = size_t{2} << 20;
-
 size_t hugePagesFor(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
 // The mappings of released Mats, kept while a KeptMatMemory lives, by length. SIFT builds the
